@@ -118,29 +118,28 @@ TAbstractMolProxy& TParamsCalculator::MolP() {
   return *FMolP;
 }
 
-void TParamsCalculator::CalcNH(int32_t Mode) {
+void TParamsCalculator::CalcNH(TChargeMode Mode) {
   const int32_t bonds = Low8(BondsForNH());
   const int32_t charge = Low8(FCharge);
   switch (Mode) {
-  case 1: FNH = Low8(FValence - bonds - std::abs(charge)); break;
-  case 2: FNH = Low8(FValence - bonds - charge); break;
-  case 3: FNH = Low8(FValence - bonds + charge); break;
-  default: break;
+  case TChargeMode::AnyChargeLowers: FNH = Low8(FValence - bonds - std::abs(charge)); break;
+  case TChargeMode::CationLowers: FNH = Low8(FValence - bonds - charge); break;
+  case TChargeMode::CationRaises: FNH = Low8(FValence - bonds + charge); break;
   }
 }
 
-void TParamsCalculator::CalcCharge(int32_t Mode) {
-  if (Mode == 1 || Mode == 2)
-    FCharge = FValence - BondsForNH();
-  else if (Mode == 3)
+void TParamsCalculator::CalcCharge(TChargeMode Mode) {
+  if (Mode == TChargeMode::CationRaises)
     FCharge = BondsForNH() - FValence;
+  else
+    FCharge = FValence - BondsForNH();
 }
 
 bool TParamsCalculator::CanAbsorbNegativeNH() {
   return FNH < 0 && AbsorbableBondsCount() >= -int32_t(FNH);
 }
 
-bool TParamsCalculator::TryValence(int8_t aValence, int32_t Mode, int8_t aAltValence) {
+bool TParamsCalculator::TryValence(int8_t aValence, TChargeMode Mode, int8_t aAltValence) {
   if (!FixedValence) FValence = aAltValence != 0 ? aAltValence : aValence;
   bool error = false;
   if (FNH >= 0) {
@@ -199,14 +198,17 @@ bool TParamsCalculator::IsCarbonylLigandOxygen(TAbstractAtom A) {
 }
 
 bool TParamsCalculator::SteppedRule(const TValenceRow& Row) {
+  using enum TChargeMode;
   // Each valence but the last serves up to one bond above it; the last takes the rest.
   const int32_t n = ValenceCount(Row);
   for (int32_t i = 0; i + 1 < n; ++i)
-    if (FNBonds <= Row.Valences[size_t(i)] + 1) return TryValence(Row.Valences[size_t(i)], 3);
-  return TryValence(Row.Valences[size_t(n - 1)], 2);
+    if (FNBonds <= Row.Valences[size_t(i)] + 1)
+      return TryValence(Row.Valences[size_t(i)], CationRaises);
+  return TryValence(Row.Valences[size_t(n - 1)], CationLowers);
 }
 
 bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
+  using enum TChargeMode;
   const TValenceRow* row = FRow;
   if (!row || TakesNoHydrogens(row)) {
     Limit = 0;
@@ -226,32 +228,35 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
   // A charged atom counts as the element its electrons make it (N2+ as B, B- as C, Si+ as Al,
   // P- as S, Sb+ as Sn): the mode gives the hydrogens as that element's valence leaves them.
   const bool byElectrons = model.Valence >= 0 && !model.Over;
-  const auto asItsElectrons = [&] { return TryValence(Low8(model.Valence - FCharge), 3); };
+  const auto asItsElectrons = [&] {
+    return TryValence(Low8(model.Valence - FCharge), CationRaises);
+  };
   switch (r.Rule) {
-  case THydrogenRule::Hydrogen: return TryValence(low, 1);
+  case THydrogenRule::Hydrogen: return TryValence(low, AnyChargeLowers);
   case THydrogenRule::Boron:
-    return byElectrons ? asItsElectrons() : unlessOverValent(TryValence(low, 2));
+    return byElectrons ? asItsElectrons() : unlessOverValent(TryValence(low, CationLowers));
   case THydrogenRule::Carbon:
     FIsCarbonyl = IsCarbonylLigandCarbon(FAtom);
-    return TryValence(low, 1, FIsCarbonyl ? 3 : 0);
+    return TryValence(low, AnyChargeLowers, FIsCarbonyl ? 3 : 0);
   case THydrogenRule::Nitrogen:
     if (byElectrons) return asItsElectrons();
-    if (FNBonds <= 4) return unlessOverValent(TryValence(low, 3));
-    return unlessOverValent(TryValence(high, 2) || (FCharge != 0 && !SoftOrFixedCharge));
+    if (FNBonds <= 4) return unlessOverValent(TryValence(low, CationRaises));
+    return unlessOverValent(TryValence(high, CationLowers) ||
+                            (FCharge != 0 && !SoftOrFixedCharge));
   case THydrogenRule::Oxygen:
     if (byElectrons) return asItsElectrons();
     FIsCarbonyl = IsCarbonylLigandOxygen(FAtom);
-    return unlessOverValent(TryValence(low, 3, FIsCarbonyl ? 3 : 0));
-  case THydrogenRule::Fluorine: return TryValence(low, 3);
+    return unlessOverValent(TryValence(low, CationRaises, FIsCarbonyl ? 3 : 0));
+  case THydrogenRule::Fluorine: return TryValence(low, CationRaises);
   case THydrogenRule::Silicon: {
     UnlimitedCharge = true;
     if (byElectrons) return asItsElectrons();
-    return unlessOverValent(TryValence(low, FNBonds <= 3 ? 3 : 2));
+    return unlessOverValent(TryValence(low, FNBonds <= 3 ? CationRaises : CationLowers));
   }
   case THydrogenRule::Pnictogen: {
     if (byElectrons) return asItsElectrons();
-    return unlessOverValent(FNBonds <= PnictogenLowBondsLimit() ? TryValence(low, 3)
-                                                                 : TryValence(high, 2));
+    return unlessOverValent(FNBonds <= PnictogenLowBondsLimit() ? TryValence(low, CationRaises)
+                                                                : TryValence(high, CationLowers));
   }
   case THydrogenRule::Chalcogen:
   case THydrogenRule::Halogen: {
@@ -260,13 +265,14 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
     // gives the hydrogens as the model's valence leaves them.
     const int32_t top = r.Rule == THydrogenRule::Chalcogen ? 5 : 6;
     if (byElectrons)
-      return FNBonds > top ? TryValence(Low8(model.Valence + FCharge), 2) : asItsElectrons();
+      return FNBonds > top ? TryValence(Low8(model.Valence + FCharge), CationLowers)
+                           : asItsElectrons();
     return unlessOverValent(SteppedRule(r));
   }
   case THydrogenRule::Tetrel:
     UnlimitedCharge = true;
     if (byElectrons) return asItsElectrons();
-    return unlessOverValent(TryValence(high, 2));
+    return unlessOverValent(TryValence(high, CationLowers));
   case THydrogenRule::None:
   case THydrogenRule::OpenShellMetal: break;
   }

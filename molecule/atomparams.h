@@ -12,6 +12,14 @@
 #include "molecule/moleculs.h"
 #include "molecule/valencemodel.h"
 
+// How a charge counts in the hydrogens a valence V leaves an atom of bond-order sum B (and the
+// charge the rules give where too many bonds leave a negative count).
+enum class TChargeMode : int32_t {
+  AnyChargeLowers = 1, // V - B - |charge|: a cation or anion takes a bond (CH3+, CH3-)
+  CationLowers = 2,    // V - B - charge: an anion bonds one more (boron: BH4-)
+  CationRaises = 3,    // V - B + charge: a cation bonds one more (nitrogen: NH4+)
+};
+
 class TParamsCalculator : public TBaseObject {
   TBX_CLASS_NAME(TParamsCalculator)
 public:
@@ -66,11 +74,11 @@ public:
   bool RadicalInBondSum = false;
 
 protected:
-  void CalcNH(int32_t Mode);
-  void CalcCharge(int32_t Mode);
+  void CalcNH(TChargeMode Mode);
+  void CalcCharge(TChargeMode Mode);
   bool CanAbsorbNegativeNH();
   // The error flag.
-  bool TryValence(int8_t aValence, int32_t Mode, int8_t aAltValence = 0);
+  bool TryValence(int8_t aValence, TChargeMode Mode, int8_t aAltValence = 0);
   bool IsTripleBondedTerminalOxygen(TAbstractAtom A);
   bool IsCarbonylLigandCarbon(TAbstractAtom A);
   bool IsCarbonylLigandOxygen(TAbstractAtom A);

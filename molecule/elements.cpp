@@ -5,6 +5,7 @@
 #include "core/basestream.h"
 #include "core/gmstream.h"
 #include "core/zyxstr.h"
+#include "molecule/valencemodel.h"
 
 TElementCollection* ElementTable = nullptr;
 
@@ -164,11 +165,9 @@ bool IsElementInitial(char16_t C) {
 
 bool IsMetalElement(const TElement* Element) {
   if (!Element) return false;
-  // The non-metals and metalloids that carry rules of their own in the valence code.
-  static constexpr int32_t NonMetals[] = {1,  5,  6,  7,  8,  9,  14, 15, 16,
-                                          17, 32, 33, 34, 35, 50, 52, 53, 82};
-  return std::find(std::begin(NonMetals), std::end(NonMetals), Element->Numb) ==
-         std::end(NonMetals);
+  // A number the valence rows do not hold is no element they give rules: a metal.
+  const TValenceRow* row = ValenceRowOf(Element);
+  return !row || row->Metal;
 }
 
 bool IsRGroupLabel(std::u16string_view Text) {

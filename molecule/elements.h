@@ -97,6 +97,8 @@ int32_t ElementNumberOfSymbol(std::u16string_view Symbol, bool CaseSensitive);
 int32_t ElementIndexOfSymbol(std::u16string_view Symbol, bool CaseSensitive);
 bool IsKnownElementSymbol(std::u16string_view Symbol, bool CaseSensitive);
 bool IsElementInitial(char16_t C);
+// The Metal column of the element's valence row (valencemodel.h): every element but the 18
+// whose hydrogens follow rules of their own; False for nil.
 bool IsMetalElement(const TElement* Element);
 // The group-14 elements whose hydrides and divalent forms the valence rules treat apart.
 inline constexpr int32_t ElementGe = 32, ElementSn = 50, ElementPb = 82;

@@ -155,7 +155,7 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
         if (code != 0) r = s, Tok.H = m;
       }
     } else if (n == 6) {
-      code = -7;
+      code = cgBenzenehexayl;
     }
     if (code != 0) {
       Tok.Code = code, Tok.CarbonCount = n;
@@ -267,7 +267,7 @@ std::u16string TokenText(const TLabelToken& T) {
     return r + CountText(T.Count);
   }
   case TLabelToken::Carbons:
-    return u"C" + CountText(T.CarbonCount) + (T.Code == -7 ? u"" : u"H" + CountText(T.H)) +
+    return u"C" + CountText(T.CarbonCount) + (T.Code == cgBenzenehexayl ? u"" : u"H" + CountText(T.H)) +
            (T.RingPosition ? std::u16string{RingPositionMark, char16_t(u'0' + T.RingPosition)}
                            : u"");
   case TLabelToken::Ring:
@@ -313,22 +313,22 @@ size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
   if (M <= 1 || N < 2) return 0;
-  if (N == 6 && M == 4) return -5;
-  if (N == 6 && M == 3) return -6;
-  if (M == 2 * N + 1) return -1;
-  if (M == 2 * N) return -2;
-  if (M == N && N % 2 != 0) return -8;
-  if (2 * N == M + 1 && N > 2) return -3;
-  if (N == M + 1 && N % 2 == 0 && N >= 4) return -4;
+  if (N == 6 && M == 4) return cgPhenylene;
+  if (N == 6 && M == 3) return cgBenzenetriyl;
+  if (M == 2 * N + 1) return cgAlkyl;
+  if (M == 2 * N) return cgAlkylene;
+  if (M == N && N % 2 != 0) return cgOddRing;
+  if (2 * N == M + 1 && N > 2) return cgCycloalkyl;
+  if (N == M + 1 && N % 2 == 0 && N >= 4) return cgAryl;
   return 0;
 }
 
 int32_t GroupValence(int32_t Code) {
   switch (Code) {
-  case -2:
-  case -5: return 2;
-  case -6: return 3;
-  case -7: return 6;
+  case cgAlkylene:
+  case cgPhenylene: return 2;
+  case cgBenzenetriyl: return 3;
+  case cgBenzenehexayl: return 6;
   default: return 1;
   }
 }

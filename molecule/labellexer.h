@@ -80,10 +80,22 @@ std::u16string TokensText(const TLabelToken* B, const TLabelToken* E);
 // The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
 size_t MatchingClose(const TLabelTokens& Tokens, size_t I);
 
-// The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
+// The carbon group codes: negative, where an atom of a label holds an element index (the group's
+// "X " atom carries its code in mark 1). The chains and rings they expand to:
+enum : int32_t {
+  cgAlkyl = -1,         // CnH2n+1: a chain (C2H5)
+  cgAlkylene = -2,      // CnH2n: a chain bonded at both ends (C2H4)
+  cgCycloalkyl = -3,    // CnH2n-1, n above 2: a saturated ring (C6H11)
+  cgAryl = -4,          // CnHn-1, n even from 4: a ring of alternating bonds (C6H5)
+  cgPhenylene = -5,     // C6H4, bonded at 1 and 4
+  cgBenzenetriyl = -6,  // C6H3, bonded at 1, 3 and 5
+  cgBenzenehexayl = -7, // C6 with no hydrogen, bonded at every carbon
+  cgOddRing = -8,       // CnHn, n odd: a ring of alternating bonds from a single (C5H5)
+};
+// The carbon group code of CnHm; 0 when the pair is no group.
 int32_t CarbonGroupCode(int32_t N, int32_t M);
-// The bonds a carbon group of code Code makes: 2 for the divalent ones (-2, -5), 3 for -6, 6 for
-// -7 (C6 with no hydrogen), else 1.
+// The bonds a carbon group of code Code makes: 2 for the divalent ones (alkylene, phenylene), 3
+// for benzenetriyl, 6 for benzenehexayl, else 1.
 int32_t GroupValence(int32_t Code);
 // The valences an atom of a label takes, lowest first: a carbon group's one (Code below 0),
 // else those the valence table lists for the element of that index (none where it holds none).

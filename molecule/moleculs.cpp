@@ -167,14 +167,14 @@ int32_t ReverseBondCode(int32_t Code) {
   switch (s) {
   case 9:
     return d;
-  case 12:
-    return MakeBondCode(13, d);
-  case 13:
-    return MakeBondCode(12, d);
-  case 14:
-  case 15:
-  case 16:
-  case 17:
+  case StereoDigitOf(TCoordinationKind::DativeAtAcceptor):
+    return MakeBondCode(StereoDigitOf(TCoordinationKind::DativeAtDonor), d);
+  case StereoDigitOf(TCoordinationKind::DativeAtDonor):
+    return MakeBondCode(StereoDigitOf(TCoordinationKind::DativeAtAcceptor), d);
+  case StereoDigitOf(TCoordinationKind::Coordination):
+  case StereoDigitOf(TCoordinationKind::HydrogenBond):
+  case StereoDigitOf(TCoordinationKind::SymmetricA):
+  case StereoDigitOf(TCoordinationKind::SymmetricB):
     return Code;
   default:
     return MakeBondCode(9, d);

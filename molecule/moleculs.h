@@ -129,6 +129,19 @@ enum : int32_t {
 // drawn wavy.
 inline constexpr int32_t EitherStereoDigit = 7;
 
+// The stereo digits of the coordination kinds of special bonds (order digits 8 and 9): a dative
+// bond as its acceptor and as its donor hold it (each the other's reverse), a coordination bond,
+// a hydrogen bond and two more kinds that read alike from either end. Files store the digits.
+enum class TCoordinationKind : int32_t {
+  DativeAtAcceptor = 12,
+  DativeAtDonor = 13,
+  Coordination = 14,
+  HydrogenBond = 15,
+  SymmetricA = 16,
+  SymmetricB = 17,
+};
+constexpr int32_t StereoDigitOf(TCoordinationKind K) { return static_cast<int32_t>(K); }
+
 // Code mod 10; 5 for a query code. Inline: asked for every bond read.
 constexpr int32_t BondOrderCode(int32_t Code) { return Code < 0 ? bcSingle : Code % 10; }
 // The code of a bond of the stereo digit and the order digit given.

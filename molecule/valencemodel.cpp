@@ -21,28 +21,20 @@ constexpr int8_t CountListed(const TListed& V) {
   return n;
 }
 
-// The most neighbours the hydrogen edits leave a metal or noble gas: 4 for helium and
-// lithium, 6 for neon to magnesium, 10 for the large cations and f-block (Ba to Yb, Ra to
-// No), 8 for the rest.
-constexpr int8_t MetalNeighboursOf(int32_t Numb) {
-  if (Numb == 2 || Numb == 3) return 4;
-  if (Numb >= 10 && Numb <= 12) return 6;
-  if ((Numb >= 56 && Numb <= 70) || (Numb >= 88 && Numb <= 102)) return 10;
-  return 8;
-}
+// Whether the element table counts the element a metal (IsMetalElement): the metals, the
+// metalloids without rules of their own (antimony) and the noble gases.
+constexpr bool kMetal = true, kNonMetal = false;
 
 constexpr TValenceRow Row(int32_t Numb, int8_t Electrons, int8_t Period, R Rule, S Shift,
-                          int8_t Limit, TListed Valences) {
+                          int8_t Limit, TListed Valences, int8_t Default, int8_t Extra,
+                          int8_t MetalNeighbours, bool Metal) {
   TValenceRow r{Numb, Electrons, Period, Rule, Shift, Limit};
   r.Valences = Valences;
   r.Count = CountListed(Valences);
-  // Tin and lead (and germanium) show 4, mercury 2, thallium 3 by default.
-  r.Default = Numb == ElementGe || Numb == ElementSn || Numb == ElementPb ? 4
-              : Numb == 80                                              ? 2
-              : Numb == 81                                              ? 3
-                                                                        : Valences[0];
-  r.Extra = Numb == 14 ? 6 : Numb == 15 ? 7 : 0;
-  r.MetalNeighbours = MetalNeighboursOf(Numb);
+  r.Default = Default;
+  r.Extra = Extra;
+  r.MetalNeighbours = MetalNeighbours;
+  r.Metal = Metal;
   return r;
 }
 
@@ -62,138 +54,137 @@ constexpr TValenceRow Read(TValenceRow R, TListed Readers, int8_t Low, int8_t Hi
   return R;
 }
 
-// A metal or noble gas: no hydrogens; the coordination limit 6 of helium and lithium, 12 of
-// the rest.
-constexpr TValenceRow Bare(int32_t Numb, int8_t Period, TListed Valences) {
-  return Row(Numb, 0, Period, R::None, S::Never, Numb == 2 ? 6 : 12, Valences);
-}
-constexpr TValenceRow Noble(int32_t Numb, int8_t Period, TListed Valences = {0}) {
-  return Row(Numb, Numb == 2 ? 2 : 8, Period, R::None, S::Never, Numb == 2 ? 6 : 12, Valences);
-}
-constexpr TValenceRow OpenMetal(int32_t Numb, int8_t Electrons, int8_t Period,
-                                TListed Valences) {
-  return Row(Numb, Electrons, Period, R::OpenShellMetal, S::Never, Numb == 3 ? 6 : 12, Valences);
-}
-
 // Valence electrons and periods as every table of the elements gives them; valences as the
 // element table lists them (a check holds them to it); rules, limits and shifts as the
-// calculator applies them.
+// calculator applies them. The columns: atomic number, valence electrons (0 where none count),
+// period, hydrogen rule, charge shift, the most neighbours the rule accepts (6 for helium and
+// lithium, 12 for the other metals and noble gases), the listed valences, the valence shown by
+// default (germanium, tin and lead 4, mercury 2, thallium 3), one a valence check allows beyond
+// the list (silicon 6, phosphorus 7), the most neighbours the hydrogen edits leave a metal or
+// noble gas (4 for helium and lithium, 6 for neon to magnesium, 10 for the large cations and the
+// f-block, Ba to Yb and Ra to No, else 8), and metal or not; Read adds what connection-table
+// readers count.
+// clang-format off
 constexpr TValenceRow kRows[] = {
-    Read(Row(1, 1, 1, R::Hydrogen, S::Never, 4, {1}), {1}, -kAnyCharge, kAnyCharge),
-    Read(Noble(2, 1), {0}, -kAnyCharge, 0),
-    Read(OpenMetal(3, 1, 2, {1}), {1}, 0, kAnyCharge, true),
-    Read(OpenMetal(4, 2, 2, {2}), {2}, 0, kAnyCharge),
-    Read(Row(5, 3, 2, R::Boron, S::Charged, 6, {3, 5}), {3}, -1, kAnyCharge),
-    Read(Row(6, 4, 2, R::Carbon, S::Never, 6, {4}), {4}, -kAnyCharge, kAnyCharge),
-    Read(Row(7, 5, 2, R::Nitrogen, S::Charged, 4, {3, 5}), {3}, -kAnyCharge, 2),
-    Read(Row(8, 6, 2, R::Oxygen, S::Charged, 4, {2}), {2}, -kAnyCharge, 3),
-    Read(Row(9, 7, 2, R::Fluorine, S::Never, 4, {1}), {1}, -kAnyCharge, 1),
-    Read(Noble(10, 2), {0}, -kAnyCharge, 0),
-    Read(OpenMetal(11, 1, 3, {1}), {1}, 0, kAnyCharge, true),
-    Read(OpenMetal(12, 2, 3, {2}), {2}, 0, kAnyCharge, true),
-    Read(OpenMetal(13, 3, 3, {3}), {3}, -1, kAnyCharge),
-    Read(Row(14, 4, 3, R::Silicon, S::Charged, 6, {4}), {4}, -kAnyCharge, kAnyCharge),
-    Read(Row(15, 5, 3, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 2),
-    Read(Row(16, 6, 3, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 2),
-    Read(Row(17, 7, 3, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1}, -kAnyCharge, 1),
-    Read(Noble(18, 3), {0}, -kAnyCharge, 0),
-    Read(OpenMetal(19, 1, 4, {1}), {1}, 0, kAnyCharge, true),
-    Read(OpenMetal(20, 2, 4, {2}), {2}, 0, kAnyCharge, true),
-    Bare(21, 4, {3}),
-    Bare(22, 4, {2, 3, 4}),
-    Bare(23, 4, {2, 3, 4, 5}),
-    Bare(24, 4, {2, 3, 6}),
-    Bare(25, 4, {2, 3, 4, 6, 7}),
-    Bare(26, 4, {2, 3, 4, 6}),
-    Bare(27, 4, {2, 3}),
-    Bare(28, 4, {2, 3}),
-    Bare(29, 4, {1, 2}),
-    Bare(30, 4, {2}),
-    Read(OpenMetal(31, 3, 4, {3}), {3}, -1, 0),
-    Read(Row(32, 4, 4, R::Tetrel, S::Charged, 8, {2, 4}), {4}, -kAnyCharge, 1),
-    Read(Row(33, 5, 4, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 1),
-    Read(Row(34, 6, 4, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 2),
-    Read(Row(35, 7, 4, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1}, -kAnyCharge, 1),
-    Read(Noble(36, 4, {0, 2, 4}), {0}, -kAnyCharge, 0),
-    Read(OpenMetal(37, 1, 5, {1}), {1}, 0, kAnyCharge, true),
-    Read(OpenMetal(38, 2, 5, {2}), {2}, 0, kAnyCharge, true),
-    Bare(39, 5, {3}),
-    Bare(40, 5, {2, 3, 4}),
-    Bare(41, 5, {2, 3, 4, 5}),
-    Bare(42, 5, {2, 3, 4, 5, 6}),
-    Bare(43, 5, {2, 4, 5, 6, 7}),
-    Bare(44, 5, {2, 3, 4, 6, 8}),
-    Bare(45, 5, {2, 3, 4, 5, 6}),
-    Bare(46, 5, {2, 3, 4}),
-    Bare(47, 5, {1, 2}),
-    Bare(48, 5, {2}),
-    Read(OpenMetal(49, 3, 5, {3}), {3}, 0, 0),
-    Read(Row(50, 4, 5, R::Tetrel, S::Charged, 8, {2, 4}), {2, 4}, -1, 0),
-    // The metals below, antimony among them, are metals to the element table: their
-    // hydrogens follow their group's rule here, as connection-table readers count them
-    // (MeSbH2, MeBiH2, MePoH, MeAt).
-    Read(Row(51, 5, 5, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 1),
-    Read(Row(52, 6, 5, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 2),
-    Read(Row(53, 7, 5, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1, 3, 5}, -kAnyCharge, 1),
-    Read(Noble(54, 5, {0, 2, 4, 6, 8}), {0, 2, 4, 6}, -kAnyCharge, 0),
-    Read(OpenMetal(55, 1, 6, {1}), {1}, 0, kAnyCharge),
-    Read(OpenMetal(56, 2, 6, {2}), {2}, 0, kAnyCharge, true),
-    Bare(57, 6, {3}),
-    Bare(58, 6, {3, 4}),
-    Bare(59, 6, {3}),
-    Bare(60, 6, {3}),
-    Bare(61, 6, {3}),
-    Bare(62, 6, {2, 3}),
-    Bare(63, 6, {2, 3}),
-    Bare(64, 6, {3}),
-    Bare(65, 6, {3, 4}),
-    Bare(66, 6, {3}),
-    Bare(67, 6, {3}),
-    Bare(68, 6, {3}),
-    Bare(69, 6, {3}),
-    Bare(70, 6, {2, 3}),
-    Bare(71, 6, {3}),
-    Bare(72, 6, {4}),
-    Bare(73, 6, {2, 3, 4, 5}),
-    Bare(74, 6, {2, 3, 4, 5, 6}),
-    Bare(75, 6, {3, 4, 5, 6, 7}),
-    Bare(76, 6, {2, 3, 4, 6, 8}),
-    Bare(77, 6, {3, 4}),
-    Bare(78, 6, {2, 4}),
-    Bare(79, 6, {1, 3}),
-    Bare(80, 6, {2}),
-    Read(OpenMetal(81, 3, 6, {1, 3}), {1, 3}, 0, 0),
-    Read(Row(82, 4, 6, R::Tetrel, S::Charged, 8, {2, 4}), {2, 4}, -1, 0),
-    Read(Row(83, 5, 6, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 1),
-    Read(Row(84, 6, 6, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 1),
-    Read(Row(85, 7, 6, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1, 3, 5}, -kAnyCharge, 1),
-    Read(Noble(86, 6), {0}, -kAnyCharge, 0),
-    Read(OpenMetal(87, 1, 7, {1}), {1}, 0, kAnyCharge),
-    Read(OpenMetal(88, 2, 7, {2}), {2}, 0, kAnyCharge, true),
-    Bare(89, 7, {3}),
-    Bare(90, 7, {2, 3, 4}),
-    Bare(91, 7, {4, 5}),
-    Bare(92, 7, {2, 3, 4, 5, 6}),
-    Bare(93, 7, {3, 4, 5, 6}),
-    Bare(94, 7, {3, 4, 5, 6}),
-    Bare(95, 7, {3, 4, 5, 6}),
-    Bare(96, 7, {3, 4}),
-    Bare(97, 7, {3, 4}),
-    Bare(98, 7, {3}),
-    Bare(99, 7, {3}),
-    Bare(100, 7, {3}),
-    Bare(101, 7, {2, 3}),
-    Bare(102, 7, {2, 3}),
-    Bare(103, 7, {3}),
-    Bare(104, 7, {1}),
-    Bare(105, 7, {1}),
-    Bare(106, 7, {1}),
-    Bare(107, 7, {1}),
-    Bare(108, 7, {1}),
-    Bare(109, 7, {1}),
-    Bare(110, 7, {1}),
-    Bare(111, 7, {1}),
+    //         Z  e  P  rule               shift     limit valences         default  metal      readers: valences, charges, open
+    //                                                                           extra
+    //                                                                              neighbours
+    Read(Row(  1, 1, 1, R::Hydrogen,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, kAnyCharge),
+    Read(Row(  2, 2, 1, R::None,           S::Never,    6, {0},             0, 0,  4, kMetal),    {0}, -kAnyCharge, 0),
+    Read(Row(  3, 1, 2, R::OpenShellMetal, S::Never,    6, {1},             1, 0,  4, kMetal),    {1}, 0, kAnyCharge, true),
+    Read(Row(  4, 2, 2, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge),
+    Read(Row(  5, 3, 2, R::Boron,          S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3}, -1, kAnyCharge),
+    Read(Row(  6, 4, 2, R::Carbon,         S::Never,    6, {4},             4, 0,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge),
+    Read(Row(  7, 5, 2, R::Nitrogen,       S::Charged,  4, {3, 5},          3, 0,  8, kNonMetal), {3}, -kAnyCharge, 2),
+    Read(Row(  8, 6, 2, R::Oxygen,         S::Charged,  4, {2},             2, 0,  8, kNonMetal), {2}, -kAnyCharge, 3),
+    Read(Row(  9, 7, 2, R::Fluorine,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1),
+    Read(Row( 10, 8, 2, R::None,           S::Never,   12, {0},             0, 0,  6, kMetal),    {0}, -kAnyCharge, 0),
+    Read(Row( 11, 1, 3, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  6, kMetal),    {1}, 0, kAnyCharge, true),
+    Read(Row( 12, 2, 3, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  6, kMetal),    {2}, 0, kAnyCharge, true),
+    Read(Row( 13, 3, 3, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, kAnyCharge),
+    Read(Row( 14, 4, 3, R::Silicon,        S::Charged,  6, {4},             4, 6,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge),
+    Read(Row( 15, 5, 3, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 7,  8, kNonMetal), {3, 5}, -kAnyCharge, 2),
+    Read(Row( 16, 6, 3, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2),
+    Read(Row( 17, 7, 3, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1),
+    Read(Row( 18, 8, 3, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0),
+    Read(Row( 19, 1, 4, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true),
+    Read(Row( 20, 2, 4, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true),
+         Row( 21, 0, 4, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
+         Row( 22, 0, 4, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
+         Row( 23, 0, 4, R::None,           S::Never,   12, {2, 3, 4, 5},    2, 0,  8, kMetal),
+         Row( 24, 0, 4, R::None,           S::Never,   12, {2, 3, 6},       2, 0,  8, kMetal),
+         Row( 25, 0, 4, R::None,           S::Never,   12, {2, 3, 4, 6, 7}, 2, 0,  8, kMetal),
+         Row( 26, 0, 4, R::None,           S::Never,   12, {2, 3, 4, 6},    2, 0,  8, kMetal),
+         Row( 27, 0, 4, R::None,           S::Never,   12, {2, 3},          2, 0,  8, kMetal),
+         Row( 28, 0, 4, R::None,           S::Never,   12, {2, 3},          2, 0,  8, kMetal),
+         Row( 29, 0, 4, R::None,           S::Never,   12, {1, 2},          1, 0,  8, kMetal),
+         Row( 30, 0, 4, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
+    Read(Row( 31, 3, 4, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, 0),
+    Read(Row( 32, 4, 4, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {4}, -kAnyCharge, 1),
+    Read(Row( 33, 5, 4, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3, 5}, -kAnyCharge, 1),
+    Read(Row( 34, 6, 4, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2),
+    Read(Row( 35, 7, 4, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1),
+    Read(Row( 36, 8, 4, R::None,           S::Never,   12, {0, 2, 4},       0, 0,  8, kMetal),    {0}, -kAnyCharge, 0),
+    Read(Row( 37, 1, 5, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true),
+    Read(Row( 38, 2, 5, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true),
+         Row( 39, 0, 5, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
+         Row( 40, 0, 5, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
+         Row( 41, 0, 5, R::None,           S::Never,   12, {2, 3, 4, 5},    2, 0,  8, kMetal),
+         Row( 42, 0, 5, R::None,           S::Never,   12, {2, 3, 4, 5, 6}, 2, 0,  8, kMetal),
+         Row( 43, 0, 5, R::None,           S::Never,   12, {2, 4, 5, 6, 7}, 2, 0,  8, kMetal),
+         Row( 44, 0, 5, R::None,           S::Never,   12, {2, 3, 4, 6, 8}, 2, 0,  8, kMetal),
+         Row( 45, 0, 5, R::None,           S::Never,   12, {2, 3, 4, 5, 6}, 2, 0,  8, kMetal),
+         Row( 46, 0, 5, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
+         Row( 47, 0, 5, R::None,           S::Never,   12, {1, 2},          1, 0,  8, kMetal),
+         Row( 48, 0, 5, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
+    Read(Row( 49, 3, 5, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, 0, 0),
+    Read(Row( 50, 4, 5, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0),
+    // Antimony, bismuth, polonium and astatine are metals to the element table: their hydrogens
+    // follow their group's rule here, as connection-table readers count them (MeSbH2, MeBiH2,
+    // MePoH, MeAt).
+    Read(Row( 51, 5, 5, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1),
+    Read(Row( 52, 6, 5, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2),
+    Read(Row( 53, 7, 5, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1, 3, 5}, -kAnyCharge, 1),
+    Read(Row( 54, 8, 5, R::None,           S::Never,   12, {0, 2, 4, 6, 8}, 0, 0,  8, kMetal),    {0, 2, 4, 6}, -kAnyCharge, 0),
+    Read(Row( 55, 1, 6, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge),
+    Read(Row( 56, 2, 6, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true),
+         Row( 57, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 58, 0, 6, R::None,           S::Never,   12, {3, 4},          3, 0, 10, kMetal),
+         Row( 59, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 60, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 61, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 62, 0, 6, R::None,           S::Never,   12, {2, 3},          2, 0, 10, kMetal),
+         Row( 63, 0, 6, R::None,           S::Never,   12, {2, 3},          2, 0, 10, kMetal),
+         Row( 64, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 65, 0, 6, R::None,           S::Never,   12, {3, 4},          3, 0, 10, kMetal),
+         Row( 66, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 67, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 68, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 69, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 70, 0, 6, R::None,           S::Never,   12, {2, 3},          2, 0, 10, kMetal),
+         Row( 71, 0, 6, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
+         Row( 72, 0, 6, R::None,           S::Never,   12, {4},             4, 0,  8, kMetal),
+         Row( 73, 0, 6, R::None,           S::Never,   12, {2, 3, 4, 5},    2, 0,  8, kMetal),
+         Row( 74, 0, 6, R::None,           S::Never,   12, {2, 3, 4, 5, 6}, 2, 0,  8, kMetal),
+         Row( 75, 0, 6, R::None,           S::Never,   12, {3, 4, 5, 6, 7}, 3, 0,  8, kMetal),
+         Row( 76, 0, 6, R::None,           S::Never,   12, {2, 3, 4, 6, 8}, 2, 0,  8, kMetal),
+         Row( 77, 0, 6, R::None,           S::Never,   12, {3, 4},          3, 0,  8, kMetal),
+         Row( 78, 0, 6, R::None,           S::Never,   12, {2, 4},          2, 0,  8, kMetal),
+         Row( 79, 0, 6, R::None,           S::Never,   12, {1, 3},          1, 0,  8, kMetal),
+         Row( 80, 0, 6, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
+    Read(Row( 81, 3, 6, R::OpenShellMetal, S::Never,   12, {1, 3},          3, 0,  8, kMetal),    {1, 3}, 0, 0),
+    Read(Row( 82, 4, 6, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0),
+    Read(Row( 83, 5, 6, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1),
+    Read(Row( 84, 6, 6, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kMetal),    {2, 4, 6}, -kAnyCharge, 1),
+    Read(Row( 85, 7, 6, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kMetal),    {1, 3, 5}, -kAnyCharge, 1),
+    Read(Row( 86, 8, 6, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0),
+    Read(Row( 87, 1, 7, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge),
+    Read(Row( 88, 2, 7, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true),
+         Row( 89, 0, 7, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 90, 0, 7, R::None,           S::Never,   12, {2, 3, 4},       2, 0, 10, kMetal),
+         Row( 91, 0, 7, R::None,           S::Never,   12, {4, 5},          4, 0, 10, kMetal),
+         Row( 92, 0, 7, R::None,           S::Never,   12, {2, 3, 4, 5, 6}, 2, 0, 10, kMetal),
+         Row( 93, 0, 7, R::None,           S::Never,   12, {3, 4, 5, 6},    3, 0, 10, kMetal),
+         Row( 94, 0, 7, R::None,           S::Never,   12, {3, 4, 5, 6},    3, 0, 10, kMetal),
+         Row( 95, 0, 7, R::None,           S::Never,   12, {3, 4, 5, 6},    3, 0, 10, kMetal),
+         Row( 96, 0, 7, R::None,           S::Never,   12, {3, 4},          3, 0, 10, kMetal),
+         Row( 97, 0, 7, R::None,           S::Never,   12, {3, 4},          3, 0, 10, kMetal),
+         Row( 98, 0, 7, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row( 99, 0, 7, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row(100, 0, 7, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
+         Row(101, 0, 7, R::None,           S::Never,   12, {2, 3},          2, 0, 10, kMetal),
+         Row(102, 0, 7, R::None,           S::Never,   12, {2, 3},          2, 0, 10, kMetal),
+         Row(103, 0, 7, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
+         Row(104, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
+         Row(105, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
+         Row(106, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
+         Row(107, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
+         Row(108, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
+         Row(109, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
+         Row(110, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
+         Row(111, 0, 7, R::None,           S::Never,   12, {1},             1, 0,  8, kMetal),
 };
+// clang-format on
 
 constexpr bool RowsInOrder() {
   for (size_t i = 0; i < std::size(kRows); ++i)
@@ -416,8 +407,13 @@ bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalTyp
 bool AcceptsCoordination(int32_t Conn) {
   if (Conn <= 0 || (BondOrderCode(Conn) != bcSpecial && BondOrderCode(Conn) != bcRingSpecial))
     return false;
-  const int32_t s = BondStereoKind(Conn);
-  return s == 12 || s == 14 || s == 16 || s == 17;
+  switch (static_cast<TCoordinationKind>(BondStereoKind(Conn))) {
+  case TCoordinationKind::DativeAtAcceptor:
+  case TCoordinationKind::Coordination:
+  case TCoordinationKind::SymmetricA:
+  case TCoordinationKind::SymmetricB: return true;
+  default: return false;
+  }
 }
 
 int32_t AcceptedCoordinationBonds(const TAtom& A) {

@@ -64,6 +64,10 @@ struct TValenceRow {
   int8_t Default = 0;
   int8_t Extra = 0;
   int8_t MetalNeighbours = 0;
+  // A metal to the element table (IsMetalElement): every element but the 18 whose hydrogens
+  // follow a rule of their own (H, B, C, N, O, F, Si, P, S, Cl, Ge, As, Se, Br, Sn, Te, I, Pb);
+  // the noble gases, antimony, bismuth, polonium and astatine count as metals.
+  bool Metal = false;
   // What connection-table readers count, kept apart from the element's own valences: the
   // valences they give an uncharged atom of a main-group element, lowest first (ReaderCount of
   // them; none for the other elements, whose hydrogens they leave to the file); whether bonds
@@ -139,8 +143,9 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
 // radical leave its valence open in the connection-table model: readers give it hydrogens.
 bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds);
 
-// A coordination bond seen from its acceptor: given from its donor (stereo kind 12 seen from
-// the acceptor), or one of the symmetric kinds (14, 16, 17) that may accept at either end.
+// A coordination bond seen from its acceptor: a dative bond as its acceptor holds it
+// (DativeAtAcceptor), or a coordination bond or another symmetric kind (not a hydrogen bond)
+// that may accept at either end.
 bool AcceptsCoordination(int32_t Conn);
 // The coordination bonds atom A accepts: each counts one in the valence a file's valence field
 // states, as connection-table readers count a dative bond at its acceptor.

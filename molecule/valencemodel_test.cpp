@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -115,6 +116,91 @@ TEST_F(ValenceModelTest, RowsCarryDefaultsExtrasAndMetalNeighbourLimits) {
     std::array<int32_t, MaxListedValences> out{};
     const int32_t n = OctetValences(o.E, o.Second, out);
     EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + n), o.Valences);
+  }
+}
+
+// The element table's metals are a column of the rows. By their classes in the periodic table:
+// every element is a metal but the 18 whose hydrogens follow rules of their own; the noble
+// gases, antimony, bismuth, polonium and astatine count as metals, tin and lead do not.
+TEST_F(ValenceModelTest, MetalColumnKeepsTheClassesOfTheElements) {
+  const auto range = [](int32_t From, int32_t To) {
+    std::vector<int32_t> r;
+    for (int32_t n = From; n <= To; ++n) r.push_back(n);
+    return r;
+  };
+  std::vector<int32_t> dBlock = range(21, 30);
+  for (const auto& part : {range(39, 48), range(72, 80), range(104, 111)})
+    dBlock.insert(dBlock.end(), part.begin(), part.end());
+  const struct Class {
+    const char* What;
+    std::vector<int32_t> Numbers;
+    bool Metal;
+  } classes[] = {
+      {"non-metals", {1, 6, 7, 8, 9, 15, 16, 17, 34, 35, 53}, false},
+      {"metalloids of their own rules", {5, 14, 32, 33, 52}, false},
+      {"tin and lead, of the tetrels' rule", {50, 82}, false},
+      {"antimony and the heavy p-block, of their group's rule", {51, 83, 84, 85}, true},
+      {"noble gases", {2, 10, 18, 36, 54, 86}, true},
+      {"alkali metals", {3, 11, 19, 37, 55, 87}, true},
+      {"alkaline-earth metals", {4, 12, 20, 38, 56, 88}, true},
+      {"metals of group 13", {13, 31, 49, 81}, true},
+      {"d-block", dBlock, true},
+      {"lanthanides", range(57, 71), true},
+      {"actinides", range(89, 103), true},
+  };
+  std::vector<int32_t> seen;
+  for (const Class& c : classes) {
+    SCOPED_TRACE(c.What);
+    for (const int32_t n : c.Numbers) {
+      SCOPED_TRACE(n);
+      seen.push_back(n);
+      EXPECT_EQ(IsMetalElement(ElementTable->GetElemByNum(n)), c.Metal);
+      EXPECT_EQ(ValenceRowOfNumber(n)->Metal, c.Metal);
+    }
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, range(1, 111)) << "each element in one class";
+  EXPECT_FALSE(IsMetalElement(ElementTable->SearchName(u"D", true)));
+  EXPECT_FALSE(IsMetalElement(ElementTable->SearchName(u"T", true)));
+}
+
+// The rows that carry a value of their own keep it, as the valence checks, the calculator and
+// the hydrogen edits read it: the default valence (Ge, Sn, Pb 4; Hg 2; Tl 3), the valence
+// allowed beyond the list (Si 6, P 7), the neighbours the rules accept on a metal or noble gas
+// (He and Li 6, the rest 12) and those the hydrogen edits leave it (He, Li 4; Ne, Na, Mg 6;
+// Ba to Yb and Ra to No 10; else 8, Cs, Lu, Fr and Lr at the edges of the 10s).
+TEST_F(ValenceModelTest, SpecialRowsKeepTheirValences) {
+  struct Case {
+    std::u16string_view Symbol;
+    int32_t Default, Extra;
+  } valences[] = {{u"GE", 4, 0}, {u"SN", 4, 0}, {u"PB", 4, 0}, {u"HG", 2, 0}, {u"TL", 3, 0},
+                  {u"SI", 4, 6}, {u"P ", 3, 7}, {u"C ", 4, 0}, {u"AS", 3, 0}, {u"GA", 3, 0}};
+  for (const Case& c : valences) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Symbol));
+    EXPECT_EQ(DefaultValence(c.Symbol), c.Default);
+    for (int32_t v = 1; v <= 7; ++v) {
+      const TValenceRow& row = *ValenceRowOfSymbol(c.Symbol);
+      EXPECT_EQ(IsAllowedValence(c.Symbol, v), ValenceListed(row, v) || v == c.Extra) << v;
+    }
+  }
+  struct Metal {
+    std::u16string_view Symbol;
+    int32_t Accepted, LeftByEdits;
+  } metals[] = {{u"HE", 6, 4},  {u"LI", 6, 4},  {u"BE", 12, 8}, {u"NE", 12, 6}, {u"NA", 12, 6},
+                {u"MG", 12, 6}, {u"AL", 12, 8}, {u"FE", 12, 8}, {u"HG", 12, 8}, {u"XE", 12, 8},
+                {u"CS", 12, 8}, {u"BA", 12, 10}, {u"LA", 12, 10}, {u"YB", 12, 10},
+                {u"LU", 12, 8}, {u"FR", 12, 8}, {u"RA", 12, 10}, {u"NO", 12, 10}, {u"LR", 12, 8}};
+  for (const Metal& c : metals) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Symbol));
+    for (const int32_t bonds : {c.Accepted, c.Accepted + 1, c.LeftByEdits, c.LeftByEdits + 1}) {
+      if (bonds > 12) continue; // an atom holds 12 neighbours
+      SCOPED_TRACE(bonds);
+      auto m = MakeMol({c.Symbol}, {});
+      for (int32_t k = 0; k < bonds; ++k) m->SetBond(1, m->AddAtom(u"C ")->Num, bcSingle, true);
+      EXPECT_EQ(CalcAtomParamsFixedCharge(m->AtomPtr(0), m.get()), bonds <= c.Accepted);
+      EXPECT_EQ(m->CorrectAtomNh(1), bonds <= c.LeftByEdits);
+      EXPECT_EQ(m->GetNH(1), 0);
+    }
   }
 }
 
