@@ -169,7 +169,7 @@ bool CountedBracketsDrawOut(const TMolecule& Mol, TWorkBudget& Budget) {
 std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget& Budget,
                                     std::u16string& Why) {
   if (Mol->HasMonomers() && HoldsRepeatUnit(*Mol->Monomers())) return Mol;
-  std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true, &Budget);
+  std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true, Budget);
   if (!expanded || expanded->AtomsCount() == 0) return Mol;
   // A mass number a label writes is held against the isotopes as the file's own are.
   Why = LabelIsotopeRefusal(*expanded, *Mol);
@@ -232,7 +232,7 @@ public:
           budget.Spent() ? WorkRefusal(budget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
     }
-    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, &budget);
+    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, budget);
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {
       FLastError = FHandler.LastError();
@@ -309,7 +309,7 @@ public:
     standard.UseDefault = true;
     auto inchiOf = [&](const TMolecule& M) {
       if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
-      return namer->GetInchi(&M, &standard, &budget);
+      return namer->GetInchi(&M, &standard, budget);
     };
     switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done:
@@ -368,7 +368,7 @@ public:
     for (int32_t n = 1; n <= atoms; ++n) {
       if (!budget.Spend(WorkSteps::PerFormulaAtom * atoms)) return {};
       const std::u16string formula =
-          MolFormulaText(mol, false, &marks, n, false, u"", true, false, &budget);
+          MolFormulaText(mol, false, &marks, n, false, u"", true, false, budget);
       if (budget.Spent()) return {};
       if (formula.find(u'?') == std::u16string::npos) continue;
       const TAtom* a = mol->AtomPtr(n - 1);

@@ -23,12 +23,13 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
-#include "chemfiles/sgexport.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/sgexport.h"
 #include "chemfiles/toolkit_fixtures.h"
 #include "containers/zyxlocks.h"
 #include "core/clock.h"
 #include "core/memstreams.h"
+#include "core/workbudget_testutil.h"
 #include "core/zyxstr.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqgroups.h"
@@ -527,13 +528,12 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   for (int32_t i = 0; i < 6; ++i) aromatic->AddAtom(u"C")->nH = 1;
   for (int32_t i = 1; i <= 6; ++i) aromatic->SetBond(i, i % 6 + 1, bcAromatic, true);
   TWorkBudget tiny(5);
-  EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, &tiny), u"");
+  EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, tiny), u"");
   EXPECT_EQ(handler.LastError(), u"The aromatic rings are too complex to resolve within the "
                                  u"work allowed: the structure cannot be named");
   EXPECT_TRUE(tiny.Spent());
   TWorkBudget enough;
-  EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
-            u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
+  EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, enough), u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
   EXPECT_LT(enough.Left(), WorkSteps::File) << "the call spent from it";
 #endif
   std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
@@ -854,7 +854,7 @@ struct TBothModes {
   TInchi_DllOptions standard;
   standard.UseDefault = true;
   const std::u16string inchi =
-      namer.GetInchi(dynamic_cast<const TMolecule*>(mol.Mol()), &standard, nullptr);
+      namer.GetInchi(dynamic_cast<const TMolecule*>(mol.Mol()), &standard, TCallBudget());
   ASSERT_EQ(namer.GetINCHIKeyForINCH(inchi, &standard), key);
   TFormulaCount ours, theirs;
   ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);
@@ -1635,7 +1635,7 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     else if (key.empty())
       got = "a formula and no key: " + plat::Utf16ToUtf8(h->LastError());
     if (got.empty() && !key.empty()) {
-      const std::u16string inchi = namer.GetInchi(mol, &standard, nullptr);
+      const std::u16string inchi = namer.GetInchi(mol, &standard, TCallBudget());
       TFormulaCount theirs;
       if (namer.GetINCHIKeyForINCH(inchi, &standard) != key ||
           !ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs) || Show(theirs) != Show(counted))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -280,17 +281,20 @@ TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     LabelAuditOn = false;
     std::unique_ptr<TFromTextMolecule> m;
-    EXPECT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+    EXPECT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()));
     LabelAuditOn = true;
-    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()), EFail);
   }
   // Groups the check lets through read the same either way.
   for (const std::u16string_view label : {u"OTs", u"CF3SO3", u"MeOSO3", u"SO2NH2"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     LabelAuditOn = false;
-    const std::string off = fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+    const std::string off = fromtexttest::CanonicalBonds(
+        *TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()));
     LabelAuditOn = true;
-    EXPECT_EQ(fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown)), off);
+    EXPECT_EQ(fromtexttest::CanonicalBonds(
+                  *TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget())),
+              off);
   }
 }
 
