@@ -635,7 +635,7 @@ TClockOverride* ReadingClock = nullptr;
 // takes the whole backstop and more (the test clock moved by it) leaves the file answered, as
 // counted work is never refused by time. Time passed in the library counts for the whole file:
 // a key asked once the library has used it up is refused saying so, and the next file read has
-// a budget of its own, which every key handler of the chemistry asks. Nothing here waits: a
+// a budget of its own, which goes with its structure to every key handler. Nothing here waits: a
 // watch moves the test clock as the library is entered.
 TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
   TClockOverride clock;
@@ -665,8 +665,8 @@ TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
       u"The InChI library ran out of time on the structure: it cannot be named";
   EXPECT_EQ(h->GetStdInchiKey(mol), u"");
   EXPECT_EQ(h->LastError(), timeUp);
-  // The next file has a budget of its own, which every handler of the chemistry asks: the
-  // handler made before names it from that budget, as a new one does.
+  // The next file has a budget of its own, which goes with its structure: the handler made
+  // before names it from that budget, as a new one does.
   InchiReadMolFileHook = &Ethanol;
   mol = chem->ReadStructure(u"ethanol.mol");
   EXPECT_EQ(h->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
