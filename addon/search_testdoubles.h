@@ -38,7 +38,7 @@ class TFakeHandler : public TSearchInchiHandler {
 public:
   explicit TFakeHandler(std::u16string AKey) : FKey(std::move(AKey)) { ++Log->HandlersAlive; }
   ~TFakeHandler() override { --Log->HandlersAlive; }
-  std::u16string GetStdInchiKey(const TBaseObject* Mol) override { return Mol ? FKey : u""; }
+  std::u16string GetStdInchiKey(const TSearchStructure& Mol) override { return Mol ? FKey : u""; }
 
 private:
   std::u16string FKey;
@@ -49,17 +49,19 @@ class TFakeChemistry : public TSearchChemistry {
 public:
   TFakeChemistry(std::u16string AKey, std::u16string AFormula, bool AReadable = true)
       : Key(std::move(AKey)), Formula(std::move(AFormula)), Readable(AReadable) {}
-  std::unique_ptr<TBaseObject> ReadStructure(const std::u16string&) override {
+  TSearchStructure ReadStructure(const std::u16string&) override {
     ++Log->ReadCount;
     if (!Readable) throw EFail(u"no structure");
-    return std::make_unique<TFakeMolecule>();
+    return TSearchStructure(std::make_unique<TFakeMolecule>(), std::make_shared<TWorkBudget>());
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
     if (!LibraryRefusal.empty()) throw EFail(LibraryRefusal);
     return std::make_unique<TFakeHandler>(Key);
   }
-  std::u16string MolFormulaString(const TBaseObject* Mol) override { return Mol ? Formula : u""; }
-  TUnknownAtom UnknownAtom(const TBaseObject* Mol) override {
+  std::u16string MolFormulaString(const TSearchStructure& Mol) override {
+    return Mol ? Formula : u"";
+  }
+  TUnknownAtom UnknownAtom(const TSearchStructure& Mol) override {
     if (!Mol || Formula.find(u'?') == std::u16string::npos) return {};
     return {u"Qzx", 7, false, u"toluene"};
   }

@@ -135,12 +135,6 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
-// The budget of a file, shared by every stage of its search and every InChI asked of it.
-using TFileBudget = std::shared_ptr<TWorkBudget>;
-// The chemistry's last file's budget, which its key handlers ask at each call: a handler
-// made once serves file after file, each paid from its own file's budget.
-using TBudgetSlot = std::shared_ptr<TFileBudget>;
-
 // The atoms the counted brackets of Mol draw out to: its own and each bracket's unit again for
 // every copy but the first.
 int64_t DrawnOutAtoms(const TMolecule& Mol) {
@@ -187,7 +181,7 @@ bool CountedBracketsDrawOut(const TMolecule& Mol, TWorkBudget& Budget) {
 std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget& Budget,
                                     std::u16string& Why) {
   if (Mol->HasMonomers() && HoldsRepeatUnit(*Mol->Monomers())) return Mol;
-  std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true, &Budget);
+  std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true, Budget);
   if (!expanded || expanded->AtomsCount() == 0) return Mol;
   // A mass number a label writes is held against the isotopes as the file's own are.
   Why = LabelIsotopeRefusal(*expanded, *Mol);
@@ -245,12 +239,11 @@ bool HasElementPast(const TMolecule& Mol, int32_t Number) {
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
-  explicit TStdInchiKeys(TBudgetSlot Budgets) : FHandler(u"", true), FBudgets(std::move(Budgets)) {
-    FOptions.UseDefault = true;
-  }
-  std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
+  // A handler made once serves structure after structure, each paid from its own budget.
+  TStdInchiKeys() : FHandler(u"", true) { FOptions.UseDefault = true; }
+  std::u16string GetStdInchiKey(const TSearchStructure& Mol) override {
     FLastError.clear();
-    auto* mol = dynamic_cast<const TMolecule*>(Mol);
+    auto* mol = dynamic_cast<const TMolecule*>(Mol.Mol());
     if (!mol || HasBondedNobleGas(*mol)) return {};
     // A polymer's formula is its repeat unit's; a standard InChI of the drawn oligomer would
     // name another compound.
@@ -258,13 +251,13 @@ public:
       FLastError = PolymerHasNoKeyMessage;
       return {};
     }
-    TWorkBudget& budget = **FBudgets;
+    TWorkBudget& budget = Mol.Budget();
     if (HasUnknownAtoms(*const_cast<TMolecule*>(mol), budget)) {
       FLastError =
           budget.Spent() ? WorkRefusal(budget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
     }
-    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, &budget);
+    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, budget);
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {
       FLastError = FHandler.LastError();
@@ -278,22 +271,22 @@ private:
   TInchiHandler FHandler;
   TInchi_DllOptions FOptions;
   std::u16string FLastError;
-  TBudgetSlot FBudgets;
 };
 
 class TLibraryChemistry : public TSearchChemistry {
 public:
   explicit TLibraryChemistry(const TSearchLimits& Limits) : FLimits(Limits) {}
 
-  std::unique_ptr<TBaseObject> ReadStructure(const std::u16string& Path) override {
+  TSearchStructure ReadStructure(const std::u16string& Path) override {
     if (!InchiReadMolFileHook) throw EFail(u"The structure reader is not available");
     // One budget for the whole file, whatever its stages, systems and placements, and for
     // the InChIs and the formula asked of it later, by any key handler of this chemistry
-    // (made before it or after).
-    *FBudgets = NewBudget();
+    // (made before it or after): it goes with the structure.
+    std::shared_ptr<TWorkBudget> own = NewBudget();
+    FLast = own;
     FFileRecord.clear();
     FFileV3000 = false;
-    TWorkBudget& budget = **FBudgets;
+    TWorkBudget& budget = *own;
     auto refused = [&] { return EFail(InMolfile(WorkRefusal(budget), Path)); };
     std::unique_ptr<TMolecule> mol;
     std::u16string why;
@@ -350,7 +343,7 @@ public:
     standard.UseDefault = true;
     auto inchiOf = [&](const TMolecule& M) {
       if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
-      return namer->GetInchi(&M, &standard, &budget);
+      return namer->GetInchi(&M, &standard, budget);
     };
     switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done: {
@@ -373,7 +366,7 @@ public:
         budget.EndNow();
         throw refused();
       }
-      return mol;
+      return TSearchStructure(std::move(mol), std::move(own));
     }
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
@@ -390,17 +383,17 @@ public:
     case TKekuleAnswer::FormsDiffer:
       throw EFail(InMolfile(KekuleFormsDifferText, Path));
     }
-    return mol;
+    return TSearchStructure(std::move(mol), std::move(own));
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
-    return std::make_unique<TStdInchiKeys>(FBudgets);
+    return std::make_unique<TStdInchiKeys>();
   }
-  std::u16string MolFormulaString(const TBaseObject* Mol) override {
-    auto* mol = dynamic_cast<const TMolecule*>(Mol);
+  std::u16string MolFormulaString(const TSearchStructure& Mol) override {
+    auto* mol = dynamic_cast<const TMolecule*>(Mol.Mol());
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
     // Unknown, as it has no key.
     if (HasBondedNobleGas(*mol)) return u"?";
-    return SearchFormulaHook(const_cast<TMolecule*>(mol), false, **FBudgets);
+    return SearchFormulaHook(const_cast<TMolecule*>(mol), false, Mol.Budget());
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
   // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
@@ -408,8 +401,8 @@ public:
     return LabelRefusalText(Label);
   }
   // Its record is the file's read last.
-  TUnknownAtom UnknownAtom(const TBaseObject* Mol) override {
-    auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol));
+  TUnknownAtom UnknownAtom(const TSearchStructure& Mol) override {
+    auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol.Mol()));
     if (!mol) return {};
     auto named = [this](const TAtom& A, std::u16string Label) {
       return TUnknownAtom{std::move(Label), FileNumberOf(A), FFileV3000, FFileRecord};
@@ -419,11 +412,11 @@ public:
     const int32_t atoms = mol->AtomsCount();
     TDynInt32Array marks(static_cast<size_t>(atoms) + 1);
     for (int32_t n = 1; n <= atoms; ++n) marks[n] = n;
-    TWorkBudget& budget = **FBudgets;
+    TWorkBudget& budget = Mol.Budget();
     for (int32_t n = 1; n <= atoms; ++n) {
       if (!budget.Spend(WorkSteps::PerFormulaAtom * atoms)) return {};
       const std::u16string formula =
-          MolFormulaText(mol, false, &marks, n, false, u"", true, false, &budget);
+          MolFormulaText(mol, false, &marks, n, false, u"", true, false, budget);
       if (budget.Spent()) return {};
       if (formula.find(u'?') == std::u16string::npos) continue;
       const TAtom* a = mol->AtomPtr(n - 1);
@@ -432,15 +425,16 @@ public:
     return {};
   }
 
-  const TWorkBudget& Budget() const { return **FBudgets; }
+  const TWorkBudget& Budget() const { return *FLast; }
 
 private:
-  TFileBudget NewBudget() const {
+  std::shared_ptr<TWorkBudget> NewBudget() const {
     return std::make_shared<TWorkBudget>(FLimits.Steps, FLimits.BackstopMs, FLimits.Watch);
   }
 
   TSearchLimits FLimits;
-  TBudgetSlot FBudgets = std::make_shared<TFileBudget>(NewBudget());
+  // The budget of the file read last, kept to be measured (LastFileBudget), never paid from.
+  std::shared_ptr<TWorkBudget> FLast = NewBudget();
   // The record of the file read last, which names its unknown atoms.
   std::u16string FFileRecord;
   bool FFileV3000 = false;

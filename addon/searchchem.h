@@ -111,11 +111,12 @@ inline constexpr char16_t MoreRecordsMessage[] =
 // hydrogens: the key and the formula name the same atoms. EFail too for an atom whose
 // hydrogens are not decided (UndecidedHydrogensMessage, AtomHydrogens of valencemodel.h) or that
 // other programs count otherwise (ReadersDifferMessage).
-// Each file's search is bound by Limits. A key handler pays from the budget of the file read
-// last when it was made, whatever is read after; the formula and the unknown atom's label
+// Each file's search is bound by Limits. The structure comes with its file's budget: its key
+// (by any key handler, made before it or after), its formula and its unknown atom's label
 // (each atom's formula read, WorkSteps::PerFormulaAtom an atom of the molecule, before it is
-// read) from the budget of the file read last.
+// read) are paid from it, whatever is read meanwhile.
 std::unique_ptr<TSearchChemistry> NewSearchChemistry(const TSearchLimits& Limits);
 // The budget of the file Chemistry (made by NewSearchChemistry) read last, as its search has
-// left it: what tests and benchmarks measure a file's work by. EFail for another chemistry.
+// left it, refused or not: what tests and benchmarks measure a file's work by (nothing is paid
+// from it but through its structure). EFail for another chemistry.
 const TWorkBudget& LastFileBudget(const TSearchChemistry& Chemistry);

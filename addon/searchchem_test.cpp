@@ -29,6 +29,7 @@
 #include "containers/zyxlocks.h"
 #include "core/clock.h"
 #include "core/memstreams.h"
+#include "core/workbudget_testutil.h"
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
@@ -131,6 +132,11 @@ M  END
   return plat::Utf8ToUtf16(path);
 }
 
+// A molecule a test built, as the search holds one: a copy, with a budget of its own.
+[[maybe_unused]] TSearchStructure Searched(const TMolecule& M) {
+  return TSearchStructure(M.MakeSelfCopy(), std::make_shared<TWorkBudget>());
+}
+
 class SearchChemTest : public testing::Test {
 protected:
   static void SetUpTestSuite() { Modules = std::make_unique<TChemistryModules>(); }
@@ -166,13 +172,13 @@ TEST_F(SearchChemTest, StructureFormulaAndKey) {
   SearchFormulaHook = [](TMolecule* M, bool Flag, TWorkBudget&) -> std::u16string {
     return Flag ? u"" : u"C2H6O";
   };
-  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(u"ethanol.mol");
-  ASSERT_NE(mol, nullptr);
+  TSearchStructure mol = Chem->ReadStructure(u"ethanol.mol");
+  ASSERT_TRUE(mol);
   EXPECT_THROW(Chem->ReadStructure(u"other.mol"), EFail);
-  EXPECT_EQ(Chem->MolFormulaString(mol.get()), u"C2H6O");
-  EXPECT_EQ(Chem->MolFormulaString(nullptr), u"");
+  EXPECT_EQ(Chem->MolFormulaString(mol), u"C2H6O");
+  EXPECT_EQ(Chem->MolFormulaString(TSearchStructure()), u"");
   TMolecule empty;
-  EXPECT_EQ(Chem->MolFormulaString(&empty), u"");
+  EXPECT_EQ(Chem->MolFormulaString(Searched(empty)), u"");
 #ifdef _WIN32
   // No LIBINCHI.DLL here: the search gets the binding's failure.
   try {
@@ -185,18 +191,18 @@ TEST_F(SearchChemTest, StructureFormulaAndKey) {
   }
 #else
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  EXPECT_EQ(h->GetStdInchiKey(nullptr), u"");
+  EXPECT_EQ(h->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(h->GetStdInchiKey(TSearchStructure()), u"");
   // A missing key keeps the binding's reason until the next key.
   TMolecule chain;
   for (int32_t i = 0; i < 1100; ++i) {
     chain.AddAtom(u"C")->nH = 2;
     if (i > 0) chain.SetBond(i, i + 1, bcSingle, true);
   }
-  EXPECT_EQ(h->GetStdInchiKey(&chain), u"");
+  EXPECT_EQ(h->GetStdInchiKey(Searched(chain)), u"");
   EXPECT_EQ(h->LastError(),
             u"InChI does not support structures with 1024 atoms and more (1100 atoms)");
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(h->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(h->LastError(), u"");
 #endif
 }
@@ -329,12 +335,12 @@ TEST_F(SearchChemTest, FilesAreReadKeyedAndFormulated) {
     ASSERT_NE(f, nullptr);
     std::fputs(c.Text.c_str(), f);
     std::fclose(f);
-    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
-    ASSERT_NE(mol, nullptr);
-    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
+    TSearchStructure mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+    ASSERT_TRUE(mol);
+    EXPECT_EQ(Chem->MolFormulaString(mol), c.Formula);
 #ifndef _WIN32
     if (!c.Key.empty()) {
-      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+      EXPECT_EQ(h->GetStdInchiKey(mol), c.Key);
     }
 #endif
   }
@@ -433,9 +439,9 @@ TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) 
     SCOPED_TRACE(c.What);
     const std::u16string path = TestFile("searchchem_records.sdf", c.Text);
     try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+      TSearchStructure mol = Chem->ReadStructure(path);
       EXPECT_TRUE(c.Refusal.empty()) << "read";
-      EXPECT_EQ(Chem->MolFormulaString(mol.get()), u"C2H6O");
+      EXPECT_EQ(Chem->MolFormulaString(mol), u"C2H6O");
     } catch (const EFail& e) {
       EXPECT_EQ(e.Message(), u"Cannot read chemical structure from mol-file " + path + u": " +
                                  plat::Utf8ToUtf16(c.Refusal));
@@ -445,7 +451,7 @@ TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) 
   // nothing; records are refused for being more than one.
   const std::string blankTail(7000000, '\n');
   const std::u16string tail = TestFile("searchchem_records.sdf", ethanol + end + blankTail);
-  ASSERT_NE(Chem->ReadStructure(tail), nullptr);
+  ASSERT_TRUE(Chem->ReadStructure(tail));
   EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Reading),
             WorkSteps::PerByteRead * int64_t(ethanol.size() + end.size()));
   std::string many;
@@ -508,9 +514,9 @@ TEST_F(SearchChemTest, StarsAndQueryValuesThatAreNoNumbersAreRefused) {
     std::fputs(c.Text.c_str(), f);
     std::fclose(f);
     try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
+      TSearchStructure mol = Chem->ReadStructure(name);
       EXPECT_FALSE(c.Refused) << "read";
-      EXPECT_EQ(Chem->MolFormulaString(mol.get()), u"C2H6O");
+      EXPECT_EQ(Chem->MolFormulaString(mol), u"C2H6O");
     } catch (const EFail& e) {
       EXPECT_TRUE(c.Refused) << plat::Utf16ToUtf8(e.Message());
       EXPECT_EQ(e.Message(), queryAtoms);
@@ -566,7 +572,7 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
       EXPECT_EQ(e.Message(), plat::Utf8ToUtf16(c.Refusal) +
                                  u": the structure cannot be named in mol-file " + path);
     }
-    EXPECT_NE(Chem->ReadStructure(path), nullptr);
+    EXPECT_TRUE(Chem->ReadStructure(path));
   }
   radicalsStarted.Stop();
   fromTextStarted.Stop();
@@ -574,12 +580,12 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   // A file without rings whose budget cannot pay for its key: the naming's refusal in every
   // mode, not its formula alone.
   const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
-  ASSERT_NE(Chem->ReadStructure(ethanol), nullptr);
+  ASSERT_TRUE(Chem->ReadStructure(ethanol));
   const int64_t read = LastFileBudget(*Chem).Used();
   const std::unique_ptr<TSearchChemistry> tight =
       NewSearchChemistry({read + WorkSteps::NamingPrice(3) - 1});
   try {
-    tight->ReadStructure(ethanol);
+    (void)tight->ReadStructure(ethanol);
     ADD_FAILURE() << "read";
   } catch (const EFail& e) {
     EXPECT_EQ(e.Message(), InMolfile(u"The structure is too large to name within the work allowed: "
@@ -589,11 +595,11 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   // With just enough for the key, both modes answer.
   const std::unique_ptr<TSearchChemistry> paying =
       NewSearchChemistry({read + WorkSteps::NamingPrice(3)});
-  const std::unique_ptr<TBaseObject> paid = paying->ReadStructure(ethanol);
-  EXPECT_EQ(paying->CreateInchiHandler()->GetStdInchiKey(paid.get()),
+  const TSearchStructure paid = paying->ReadStructure(ethanol);
+  EXPECT_EQ(paying->CreateInchiHandler()->GetStdInchiKey(paid),
             u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(ethanol);
-  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  TSearchStructure mol = Chem->ReadStructure(ethanol);
+  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(LastFileBudget(*Chem).Used(), read + WorkSteps::NamingPrice(3));
   EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
 
@@ -605,13 +611,12 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   for (int32_t i = 0; i < 6; ++i) aromatic->AddAtom(u"C")->nH = 1;
   for (int32_t i = 1; i <= 6; ++i) aromatic->SetBond(i, i % 6 + 1, bcAromatic, true);
   TWorkBudget tiny(5);
-  EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, &tiny), u"");
+  EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, tiny), u"");
   EXPECT_EQ(handler.LastError(), u"The aromatic rings are too complex to resolve within the "
                                  u"work allowed: the structure cannot be named");
   EXPECT_TRUE(tiny.Spent());
   TWorkBudget enough;
-  EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
-            u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
+  EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, enough), u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
   EXPECT_LT(enough.Left(), WorkSteps::File) << "the call spent from it";
 #endif
   std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
@@ -626,7 +631,7 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   for (const int32_t copies : {3, 40}) {
     SCOPED_TRACE(copies);
     const std::string text = ctftest::AlkanediolMul(copies);
-    ASSERT_NE(Chem->ReadStructure(TestFile("searchchem_sites.mol", text)), nullptr);
+    ASSERT_TRUE(Chem->ReadStructure(TestFile("searchchem_sites.mol", text)));
     const TWorkBudget& b = LastFileBudget(*Chem);
     // HO-[CH2]n-OH: its n + 2 atoms, drawn out twice.
     const int64_t atoms = copies + 2;
@@ -642,11 +647,11 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   const std::string unknown =
       ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}}, {{1, 2}, {2, 3}},
                            "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
-  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(TestFile("searchchem_sites.mol", unknown));
-  ASSERT_NE(mol, nullptr);
+  TSearchStructure mol = Chem->ReadStructure(TestFile("searchchem_sites.mol", unknown));
+  ASSERT_TRUE(mol);
   const TWorkBudget& b = LastFileBudget(*Chem);
   const int64_t before = b.Used();
-  const TUnknownAtom qqq = Chem->UnknownAtom(mol.get());
+  const TUnknownAtom qqq = Chem->UnknownAtom(mol);
   EXPECT_EQ(qqq.Label, u"Qqq");
   EXPECT_EQ(qqq.Line, 3);
   EXPECT_EQ(qqq.Record, u"label");
@@ -658,11 +663,57 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   // Ethanol named: its three atoms, once for the key.
   const std::u16string ethanol = TestFile("searchchem_sites.mol", std::string(sdtest::k_ethanol));
   mol = Chem->ReadStructure(ethanol);
-  ASSERT_NE(mol, nullptr);
-  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  ASSERT_TRUE(mol);
+  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), 3 * WorkSteps::PerNamedAtom);
 #endif
   std::remove((testing::TempDir() + "searchchem_sites.mol").c_str());
+}
+
+// A structure is paid for from its own file's budget, whatever is read after it: files read
+// one after the other, then asked in the other order, by a key handler made before them and
+// one made after, each budget spends what naming its own atoms costs and nothing of the
+// other's; the unknown atom of the first is sought within the first's budget.
+TEST_F(SearchChemTest, EachStructurePaysFromItsOwnBudget) {
+  InitFromText();
+  InitRadicals();
+  const std::string unknown =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}}, {{1, 2}, {2, 3}},
+                           "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> before = Chem->CreateInchiHandler();
+#endif
+  const TSearchStructure labelled = Chem->ReadStructure(TestFile("searchchem_own_a.mol", unknown));
+  const TSearchStructure ethanol =
+      Chem->ReadStructure(TestFile("searchchem_own_b.mol", std::string(sdtest::k_ethanol)));
+  const TSearchStructure benzene =
+      Chem->ReadStructure(TestFile("searchchem_own_c.mol", std::string(sdtest::k_benzene)));
+  ASSERT_TRUE(labelled && ethanol && benzene);
+  EXPECT_EQ(&LastFileBudget(*Chem), &benzene.Budget());
+  const TSearchStructure* const all[] = {&labelled, &ethanol, &benzene};
+  std::vector<int64_t> used;
+  for (const TSearchStructure* s : all) used.push_back(s->Budget().Used());
+  // What each budget spent since it was read.
+  auto spent = [&] {
+    std::vector<int64_t> now;
+    for (size_t i = 0; i < std::size(all); ++i) now.push_back(all[i]->Budget().Used() - used[i]);
+    return now;
+  };
+  EXPECT_EQ(Chem->UnknownAtom(labelled).Label, u"Qqq");
+  EXPECT_EQ(spent(), (std::vector<int64_t>{3 * WorkSteps::PerFormulaAtom * 3, 0, 0}));
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> after = Chem->CreateInchiHandler();
+  EXPECT_EQ(after->GetStdInchiKey(benzene), u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
+  EXPECT_EQ(before->GetStdInchiKey(ethanol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(spent(), (std::vector<int64_t>{3 * WorkSteps::PerFormulaAtom * 3,
+                                           WorkSteps::NamingPrice(3), WorkSteps::NamingPrice(6)}));
+  EXPECT_EQ(ethanol.Budget().SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
+  EXPECT_EQ(benzene.Budget().SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(6));
+#endif
+  DoneRadicals();
+  DoneFromText();
+  for (const char* f : {"searchchem_own_a.mol", "searchchem_own_b.mol", "searchchem_own_c.mol"})
+    std::remove((testing::TempDir() + f).c_str());
 }
 
 TClockOverride* ReadingClock = nullptr;
@@ -671,7 +722,7 @@ TClockOverride* ReadingClock = nullptr;
 // takes the whole backstop and more (the test clock moved by it) leaves the file answered, as
 // counted work is never refused by time. Time passed in the library counts for the whole file:
 // a key asked once the library has used it up is refused saying so, and the next file read has
-// a budget of its own, which every key handler of the chemistry asks. Nothing here waits: a
+// a budget of its own, which goes with its structure to every key handler. Nothing here waits: a
 // watch moves the test clock as the library is entered.
 TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
   TClockOverride clock;
@@ -689,28 +740,28 @@ TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
   } slow;
   const std::unique_ptr<TSearchChemistry> chem =
       NewSearchChemistry({WorkSteps::File, WorkSteps::BackstopMs, &slow});
-  std::unique_ptr<TBaseObject> mol = chem->ReadStructure(u"ethanol.mol");
-  ASSERT_NE(mol, nullptr) << "a slow reading is no refusal";
+  TSearchStructure mol = chem->ReadStructure(u"ethanol.mol");
+  ASSERT_TRUE(mol) << "a slow reading is no refusal";
   EXPECT_EQ(LastFileBudget(*chem).LibraryMs(), 0u);
 #ifndef _WIN32
   std::unique_ptr<TSearchInchiHandler> h = chem->CreateInchiHandler();
   // The library answers within the time it was given; the file's time is used up then.
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(h->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(LastFileBudget(*chem).End(), TWorkBudget::TEnd::Time);
   const std::u16string timeUp =
       u"The InChI library ran out of time on the structure: it cannot be named";
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
+  EXPECT_EQ(h->GetStdInchiKey(mol), u"");
   EXPECT_EQ(h->LastError(), timeUp);
-  // The next file has a budget of its own, which every handler of the chemistry asks: the
-  // handler made before names it from that budget, as a new one does.
+  // The next file has a budget of its own, which goes with its structure: the handler made
+  // before names it from that budget, as a new one does.
   InchiReadMolFileHook = &Ethanol;
   mol = chem->ReadStructure(u"ethanol.mol");
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(h->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(LastFileBudget(*chem).End(), TWorkBudget::TEnd::Time);
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
+  EXPECT_EQ(h->GetStdInchiKey(mol), u"");
   EXPECT_EQ(h->LastError(), timeUp);
   mol = chem->ReadStructure(u"ethanol.mol");
-  EXPECT_EQ(chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(chem->CreateInchiHandler()->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
 #endif
   ReadingClock = nullptr;
 }
@@ -726,11 +777,11 @@ TEST_F(SearchChemTest, PorphyrazineAromaticInPartIsItsMolecule) {
   ASSERT_NE(f, nullptr);
   std::fputs(kPorphyrazineOpenBabel, f);
   std::fclose(f);
-  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+  TSearchStructure mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
   std::remove(path.c_str());
-  ASSERT_NE(mol, nullptr);
-  EXPECT_EQ(Chem->MolFormulaString(mol.get()), u"C16H10N8");
-  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"ZIDZLFREAKMVRI-UHFFFAOYSA-N");
+  ASSERT_TRUE(mol);
+  EXPECT_EQ(Chem->MolFormulaString(mol), u"C16H10N8");
+  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol), u"ZIDZLFREAKMVRI-UHFFFAOYSA-N");
 #endif
 }
 
@@ -857,16 +908,16 @@ struct TBothModes {
 [[maybe_unused]] void ExpectOneMolecule(TSearchChemistry& Chem, TSearchInchiHandler& Keys,
                        const std::u16string& Path, TBothModes& Counts) {
   ++Counts.Files;
-  std::unique_ptr<TBaseObject> mol;
+  TSearchStructure mol;
   try {
     mol = Chem.ReadStructure(Path);
   } catch (const EFail&) {
     ++Counts.Refused; // refused in every mode
     return;
   }
-  ASSERT_NE(mol, nullptr);
-  const std::u16string formula = Chem.MolFormulaString(mol.get());
-  const std::u16string key = Keys.GetStdInchiKey(mol.get());
+  ASSERT_TRUE(mol);
+  const std::u16string formula = Chem.MolFormulaString(mol);
+  const std::u16string key = Keys.GetStdInchiKey(mol);
   const std::u16string why = Keys.LastError();
   const bool byFormula = !formula.empty() && formula.find(u'?') == std::u16string::npos;
   if (key.empty() && why == PolymerHasNoKeyMessage) {
@@ -890,7 +941,7 @@ struct TBothModes {
   TInchi_DllOptions standard;
   standard.UseDefault = true;
   const std::u16string inchi =
-      namer.GetInchi(dynamic_cast<const TMolecule*>(mol.get()), &standard, nullptr);
+      namer.GetInchi(dynamic_cast<const TMolecule*>(mol.Mol()), &standard, TCallBudget());
   ASSERT_EQ(namer.GetINCHIKeyForINCH(inchi, &standard), key);
   TFormulaCount ours, theirs;
   ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);
@@ -916,8 +967,8 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
     std::fputs(file.Text, f);
     std::fclose(f);
     try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
-      const std::u16string key = h->GetStdInchiKey(mol.get());
+      TSearchStructure mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+      const std::u16string key = h->GetStdInchiKey(mol);
       if (!key.empty()) {
         EXPECT_EQ(plat::Utf16ToUtf8(key), file.Key) << file.Smiles;
         keyed.push_back(file.Name);
@@ -965,11 +1016,11 @@ void ExpectSearched(TSearchChemistry& Chem, const std::string& Path,
     std::fputs(c.Text.c_str(), f);
     std::fclose(f);
     try {
-      std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(name);
+      TSearchStructure mol = Chem.ReadStructure(name);
       EXPECT_TRUE(c.Refusal.empty()) << "read";
-      EXPECT_EQ(Chem.MolFormulaString(mol.get()), c.Formula);
+      EXPECT_EQ(Chem.MolFormulaString(mol), c.Formula);
 #ifndef _WIN32
-      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+      EXPECT_EQ(h->GetStdInchiKey(mol), c.Key);
 #endif
     } catch (const EFail& e) {
       EXPECT_EQ(e.Message(), c.Refusal);
@@ -1104,9 +1155,9 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
   auto answer = [&](const std::string& File, std::u16string& Why) {
     Why.clear();
     try {
-      std::unique_ptr<TBaseObject> mol =
+      TSearchStructure mol =
           Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + File));
-      const std::u16string got = h->GetStdInchiKey(mol.get());
+      const std::u16string got = h->GetStdInchiKey(mol);
       if (got.empty()) Why = h->LastError();
       return plat::Utf16ToUtf8(got);
     } catch (const EFail& e) {
@@ -1287,10 +1338,10 @@ TEST_F(SearchChemTest, ContractedGroupsHoldingMetalsAreTheirMoleculeInBothModes)
   for (const TGroupCase& c : MetalGroupCases()) {
     SCOPED_TRACE(c.What);
     const std::u16string path = TestFile("searchchem_group.mol", c.Text);
-    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
-    ASSERT_NE(mol, nullptr);
-    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
+    TSearchStructure mol = Chem->ReadStructure(path);
+    ASSERT_TRUE(mol);
+    EXPECT_EQ(Chem->MolFormulaString(mol), c.Formula);
+    EXPECT_EQ(h->GetStdInchiKey(mol), c.Key) << plat::Utf16ToUtf8(h->LastError());
   }
 #endif
 }
@@ -1402,16 +1453,16 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
       Text.replace(at, Path.size(), u"%f");
     return plat::Utf16ToUtf8(Text);
   };
-  std::unique_ptr<TBaseObject> mol;
+  TSearchStructure mol;
   try {
     mol = Chem.ReadStructure(Path);
   } catch (const EFail& e) {
     return "refused: " + named(e.Message());
   }
   std::unique_ptr<TSearchInchiHandler> keys = Chem.CreateInchiHandler();
-  const std::u16string key = keys->GetStdInchiKey(mol.get());
+  const std::u16string key = keys->GetStdInchiKey(mol);
   return (key.empty() ? "no key: " + named(keys->LastError()) : plat::Utf16ToUtf8(key)) + " " +
-         plat::Utf16ToUtf8(Chem.MolFormulaString(mol.get()));
+         plat::Utf16ToUtf8(Chem.MolFormulaString(mol));
 }
 
 // The sample files' answers (the keys are Open Babel's too, but where it reads the drawing
@@ -1641,7 +1692,7 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
         EXPECT_EQ(Outcome, d->second) << name << " and its drawn twin";
       }
     };
-    std::unique_ptr<TBaseObject> read;
+    TSearchStructure read;
     try {
       read = Chem->ReadStructure(path);
     } catch (const EFail& e) {
@@ -1651,13 +1702,13 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
       outcome(why);
       continue;
     }
-    auto* mol = dynamic_cast<TMolecule*>(read.get());
-    ASSERT_NE(mol, nullptr) << name;
+    auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(read.Mol()));
+    ASSERT_TRUE(mol) << name;
     // Both modes: a key where the formula names the molecule, and the key's InChI of the
     // formula's atoms.
-    const std::u16string formula = Chem->MolFormulaString(mol);
+    const std::u16string formula = Chem->MolFormulaString(read);
     outcome(plat::Utf16ToUtf8(formula));
-    const std::u16string key = h->GetStdInchiKey(mol);
+    const std::u16string key = h->GetStdInchiKey(read);
     TFormulaCount counted;
     const bool byFormula = ReadOurFormula(formula, counted);
     // An atom no formula names (a noble gas drawn with bonds reads as a label) has no key
@@ -1689,7 +1740,7 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     else if (key.empty())
       got = "a formula and no key: " + plat::Utf16ToUtf8(h->LastError());
     if (got.empty() && !key.empty()) {
-      const std::u16string inchi = namer.GetInchi(mol, &standard, nullptr);
+      const std::u16string inchi = namer.GetInchi(mol, &standard, TCallBudget());
       TFormulaCount theirs;
       if (namer.GetINCHIKeyForINCH(inchi, &standard) != key ||
           !ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs) || Show(theirs) != Show(counted))
@@ -1827,10 +1878,10 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
       }
       continue;
     }
-    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
-    ASSERT_NE(mol, nullptr);
-    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
+    TSearchStructure mol = Chem->ReadStructure(path);
+    ASSERT_TRUE(mol);
+    EXPECT_EQ(Chem->MolFormulaString(mol), c.Formula);
+    EXPECT_EQ(h->GetStdInchiKey(mol), c.Key) << plat::Utf16ToUtf8(h->LastError());
   }
   // Antimony is a metal to the element table again: a label "OSb" on a phenyl is no stibine
   // oxide (no oxide on a metal), and reads as no group at all.
@@ -1839,22 +1890,22 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
   const std::vector<ctftest::TFileAtom> phenylAndLabel = {
       {0, 0, "C"}, {1.5, 0, "C"}, {2.25, 1.3, "C"}, {1.5, 2.6, "C"}, {0, 2.6, "C"}, {-0.75, 1.3, "C"},
       {-1.5, 0, "C"}};
-  std::unique_ptr<TBaseObject> oxide = Chem->ReadStructure(TestFile(
+  TSearchStructure oxide = Chem->ReadStructure(TestFile(
       "searchchem_hydrogens.mol",
       ctftest::MolFile2000(phenylAndLabel, Joined(KekulePhenyl, {{6, 7}}), "A    7\nOSb\n",
                            ctftest::V2000Header("label", "  toolkit"))));
-  EXPECT_NE(Chem->MolFormulaString(oxide.get()).find(u'?'), std::u16string::npos)
-      << plat::Utf16ToUtf8(Chem->MolFormulaString(oxide.get()));
-  EXPECT_EQ(h->GetStdInchiKey(oxide.get()), u"");
+  EXPECT_NE(Chem->MolFormulaString(oxide).find(u'?'), std::u16string::npos)
+      << plat::Utf16ToUtf8(Chem->MolFormulaString(oxide));
+  EXPECT_EQ(h->GetStdInchiKey(oxide), u"");
   radicalsStarted.Stop();
   fromTextStarted.Stop();
   // A noble gas with a bond reads as a label, and "He" as the gas again: unknown in both modes
   // (its formula kept the methyl and lost the charge).
-  std::unique_ptr<TBaseObject> helium =
+  TSearchStructure helium =
       Chem->ReadStructure(TestFile("searchchem_hydrogens.mol", HydrogenTableRow("He", 1, 0, 1, 0, false)));
-  EXPECT_EQ(Chem->MolFormulaString(helium.get()), u"?");
-  EXPECT_EQ(h->GetStdInchiKey(helium.get()), u"");
-  EXPECT_EQ(Chem->UnknownAtom(helium.get()).Label, u"He");
+  EXPECT_EQ(Chem->MolFormulaString(helium), u"?");
+  EXPECT_EQ(h->GetStdInchiKey(helium), u"");
+  EXPECT_EQ(Chem->UnknownAtom(helium).Label, u"He");
   std::remove((testing::TempDir() + "searchchem_hydrogens.mol").c_str());
   EXPECT_EQ(UndecidedHydrogensMessage,
             std::u16string_view(u"The structure has an atom (%s) whose hydrogens are not decided: "
@@ -1932,11 +1983,11 @@ TEST_F(SearchChemTest, ElementsTheLibraryDoesNotKnowAreRefusedInEveryMode) {
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   for (const char* known : {"Lr", "Rf"}) {
     SCOPED_TRACE(known);
-    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(TestFile(
+    TSearchStructure mol = Chem->ReadStructure(TestFile(
         "searchchem_elements.mol", ctftest::MolFile2000({{0, 0, known}}, {}, "",
                                                         ctftest::V2000Header("lone", "  toolkit"))));
-    EXPECT_EQ(Chem->MolFormulaString(mol.get()), plat::Utf8ToUtf16(known));
-    EXPECT_NE(h->GetStdInchiKey(mol.get()), u"") << plat::Utf16ToUtf8(h->LastError());
+    EXPECT_EQ(Chem->MolFormulaString(mol), plat::Utf8ToUtf16(known));
+    EXPECT_NE(h->GetStdInchiKey(mol), u"") << plat::Utf16ToUtf8(h->LastError());
   }
   for (const char* unknown : {"Db", "Rg"}) {
     SCOPED_TRACE(unknown);
@@ -1997,11 +2048,11 @@ TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) 
     SCOPED_TRACE(file + " " + line.substr(c + 1));
     ++rows;
     try {
-      std::unique_ptr<TBaseObject> mol =
+      TSearchStructure mol =
           Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + file));
       EXPECT_FALSE(key.empty()) << "read where the readers disagree";
-      EXPECT_EQ(plat::Utf16ToUtf8(h->GetStdInchiKey(mol.get())), key);
-      EXPECT_EQ(ElementCounts(plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()))),
+      EXPECT_EQ(plat::Utf16ToUtf8(h->GetStdInchiKey(mol)), key);
+      EXPECT_EQ(ElementCounts(plat::Utf16ToUtf8(Chem->MolFormulaString(mol))),
                 ElementCounts(formula));
       ++answered;
     } catch (const EFail& e) {
@@ -2069,9 +2120,9 @@ TEST_F(SearchChemTest, ValenceFieldsOfCommonToolkits) {
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
 #endif
   auto check = [&](TSDFMolecule& M, const Case& C) {
-    EXPECT_EQ(Chem->MolFormulaString(&M), C.Formula);
+    EXPECT_EQ(Chem->MolFormulaString(Searched(M)), C.Formula);
 #ifndef _WIN32
-    EXPECT_EQ(h->GetStdInchiKey(&M), C.Key);
+    EXPECT_EQ(h->GetStdInchiKey(Searched(M)), C.Key);
 #endif
   };
   for (const Case& c : cases)
@@ -2106,9 +2157,9 @@ TEST_F(SearchChemTest, MultipleGroupsOfManyCopiesAreSearchedAsDrawn) {
     SCOPED_TRACE(c.Copies);
     ctftest::TTextIn in(ctftest::WithCRLF(ctftest::AlkanediolMul(c.Copies)));
     std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(in.F);
-    EXPECT_EQ(Chem->MolFormulaString(m.get()), c.Formula);
+    EXPECT_EQ(Chem->MolFormulaString(Searched(*m)), c.Formula);
 #ifndef _WIN32
-    EXPECT_EQ(h->GetStdInchiKey(m.get()), c.Key);
+    EXPECT_EQ(h->GetStdInchiKey(Searched(*m)), c.Key);
 #endif
   }
 }
@@ -2163,13 +2214,13 @@ TEST_F(SearchChemTest, APolymerHasNoKeyButItsRepeatFormula) {
     SCOPED_TRACE(c.What);
     ctftest::TTextIn in(c.Text);
     std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(in.F);
-    const std::u16string formula = Chem->MolFormulaString(m.get());
+    const std::u16string formula = Chem->MolFormulaString(Searched(*m));
     EXPECT_FALSE(formula.empty());
     if (!c.Formula.empty()) {
       EXPECT_EQ(formula, c.Formula);
     }
 #ifndef _WIN32
-    const std::u16string key = h->GetStdInchiKey(m.get());
+    const std::u16string key = h->GetStdInchiKey(Searched(*m));
     EXPECT_EQ(key.empty(), c.Polymer) << plat::Utf16ToUtf8(key);
     EXPECT_EQ(h->LastError(), c.Polymer ? PolymerHasNoKeyMessage : u"");
 #endif
@@ -2181,8 +2232,8 @@ TEST_F(SearchChemTest, APolymerHasNoKeyButItsRepeatFormula) {
     std::fputs(c.Text.c_str(), f);
     std::fclose(f);
     try {
-      std::unique_ptr<TBaseObject> read = Chem->ReadStructure(plat::Utf8ToUtf16(path));
-      EXPECT_EQ(Chem->MolFormulaString(read.get()), formula);
+      TSearchStructure read = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+      EXPECT_EQ(Chem->MolFormulaString(read), formula);
     } catch (const EFail& e) {
       ADD_FAILURE() << plat::Utf16ToUtf8(e.Message());
     }
@@ -2226,7 +2277,7 @@ TEST_F(SearchChemTest, ACountedBracketThatCannotBeDrawnOutIsRefused) {
       EXPECT_EQ(e.Message(), InMolfile(UndrawableBracketMessage, path));
     }
   }
-  EXPECT_NE(Chem->ReadStructure(u"chain.mol"), nullptr);
+  EXPECT_TRUE(Chem->ReadStructure(u"chain.mol"));
 }
 
 // Molecules holding either count on such atoms (the one older reads gave and the model's)
@@ -2461,7 +2512,7 @@ TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
   for (const fieldtest::TFieldCase& c : fieldtest::FieldCases()) {
     SCOPED_TRACE(c.What);
     const std::u16string path = TestFile("searchchem_fields.mol", c.Text);
-    std::unique_ptr<TBaseObject> mol;
+    TSearchStructure mol;
     std::u16string why;
     try {
       mol = Chem->ReadStructure(path);
@@ -2470,15 +2521,15 @@ TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
     }
     if (!c.Refused.empty()) {
       ++refused;
-      EXPECT_FALSE(mol) << "answered " << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
+      EXPECT_FALSE(mol) << "answered " << plat::Utf16ToUtf8(Chem->MolFormulaString(mol));
       EXPECT_NE(plat::Utf16ToUtf8(why).find(c.Refused), std::string::npos) << plat::Utf16ToUtf8(why);
       EXPECT_NE(why.find(path), std::u16string::npos) << "the file named";
       continue;
     }
     ++answered;
     ASSERT_TRUE(mol) << plat::Utf16ToUtf8(why);
-    const std::u16string formula = Chem->MolFormulaString(mol.get());
-    const std::u16string key = h->GetStdInchiKey(mol.get());
+    const std::u16string formula = Chem->MolFormulaString(mol);
+    const std::u16string key = h->GetStdInchiKey(mol);
     TFormulaCount ours, theirs;
     ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);
     // RDKit's Hill formula, its charge ("+6", "-") left aside.
@@ -2495,14 +2546,14 @@ TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
   // still names no molecule, and iron with its field is FeH2.
   {
     const TValenceListsEmptied emptied;
-    std::unique_ptr<TBaseObject> argon =
+    TSearchStructure argon =
         Chem->ReadStructure(TestFile("searchchem_fields.mol", HydrogenTableRow("Ar", 0, 0, 1, 0, false)));
-    EXPECT_EQ(Chem->MolFormulaString(argon.get()), u"?");
+    EXPECT_EQ(Chem->MolFormulaString(argon), u"?");
     const auto* feh2 = std::find_if(std::begin(fieldtest::kFieldExamples), std::end(fieldtest::kFieldExamples),
                                     [](const fieldtest::TFieldExample& E) { return E.What == "FeH2 (RDKit)"; });
     ASSERT_NE(feh2, std::end(fieldtest::kFieldExamples));
-    std::unique_ptr<TBaseObject> iron = Chem->ReadStructure(TestFile("searchchem_fields.mol", std::string(feh2->Text)));
-    EXPECT_EQ(Chem->MolFormulaString(iron.get()), u"H2Fe");
+    TSearchStructure iron = Chem->ReadStructure(TestFile("searchchem_fields.mol", std::string(feh2->Text)));
+    EXPECT_EQ(Chem->MolFormulaString(iron), u"H2Fe");
   }
   std::remove((testing::TempDir() + "searchchem_fields.mol").c_str());
 #endif
@@ -2667,10 +2718,10 @@ std::u16string SearchAnswer(TSearchChemistry& Chem, const std::string& Path, con
   std::fclose(f);
   std::u16string answer;
   try {
-    std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(plat::Utf8ToUtf16(Path));
-    answer = Chem.MolFormulaString(mol.get());
+    TSearchStructure mol = Chem.ReadStructure(plat::Utf8ToUtf16(Path));
+    answer = Chem.MolFormulaString(mol);
 #ifndef _WIN32
-    answer += u" " + Chem.CreateInchiHandler()->GetStdInchiKey(mol.get());
+    answer += u" " + Chem.CreateInchiHandler()->GetStdInchiKey(mol);
 #endif
   } catch (const EFail& e) {
     answer = u"refused: " + e.Message();

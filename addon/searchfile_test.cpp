@@ -53,8 +53,8 @@ protected:
     std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry(TSearchLimits{});
     std::u16string answer;
     try {
-      std::unique_ptr<TBaseObject> mol = chem->ReadStructure(plat::Utf8ToUtf16(path));
-      answer = chem->MolFormulaString(mol.get());
+      TSearchStructure mol = chem->ReadStructure(plat::Utf8ToUtf16(path));
+      answer = chem->MolFormulaString(mol);
     } catch (const EFail& e) {
       answer = e.Message();
     }

@@ -15,13 +15,13 @@ bool IsClassName(std::u16string_view S) {
 
 class TChemistryNotAvailable : public TSearchChemistry {
 public:
-  std::unique_ptr<TBaseObject> ReadStructure(const std::u16string&) override {
+  TSearchStructure ReadStructure(const std::u16string&) override {
     throw EFail(u"The structure reader is not available");
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
     throw EFail(NoInchiLibraryMessage);
   }
-  std::u16string MolFormulaString(const TBaseObject*) override { return {}; }
+  std::u16string MolFormulaString(const TSearchStructure&) override { return {}; }
 };
 
 // Closes at once without OK or Cancel: nothing is chosen and nothing stored.
@@ -43,6 +43,17 @@ std::unique_ptr<TSearchOptionsDialog>& Dialog() {
 }
 
 } // namespace
+
+TSearchStructure::TSearchStructure(std::unique_ptr<TBaseObject> Mol,
+                                   std::shared_ptr<TWorkBudget> Budget)
+    : FMol(std::move(Mol)), FBudget(std::move(Budget)) {
+  if (FMol && !FBudget) throw EFail(u"A structure needs the budget of its file");
+}
+
+TWorkBudget& TSearchStructure::Budget() const {
+  if (!FBudget) throw EFail(u"A structure needs the budget of its file");
+  return *FBudget;
+}
 
 TSearchChemistry& SearchChemistry() { return *Chemistry(); }
 TSearchOptionsDialog& SearchOptionsDialog() { return *Dialog(); }

@@ -7,15 +7,35 @@
 #include <memory>
 #include <string>
 
+#include "core/workbudget.h"
 #include "core/zyxsys.h"
 #include "platform/msgbox.h"
+
+// A structure the search read, with the budget of its file: every question asked of it later
+// (its key, its formula, its unknown atom's label) is paid from that budget, whatever else is
+// read meanwhile. Empty: no structure. A structure without a budget is a fault of its maker:
+// EFail "A structure needs the budget of its file".
+class TSearchStructure {
+public:
+  TSearchStructure() = default;
+  TSearchStructure(std::unique_ptr<TBaseObject> Mol, std::shared_ptr<TWorkBudget> Budget);
+  const TBaseObject* Mol() const { return FMol.get(); }
+  // The budget it is paid from; EFail for an empty structure.
+  TWorkBudget& Budget() const;
+  explicit operator bool() const { return FMol != nullptr; }
+
+private:
+  std::unique_ptr<TBaseObject> FMol;
+  std::shared_ptr<TWorkBudget> FBudget;
+};
 
 // One binding of the InChI library, alive for one command.
 class TSearchInchiHandler {
 public:
   virtual ~TSearchInchiHandler() = default;
-  // The standard InChIKey of the molecule; empty for none or when the library fails.
-  virtual std::u16string GetStdInchiKey(const TBaseObject* Mol) = 0;
+  // The standard InChIKey of the structure, paid from its budget; empty for none or when the
+  // library fails.
+  virtual std::u16string GetStdInchiKey(const TSearchStructure& Mol) = 0;
   // Why the last key came out empty, in the library's or its binding's words (a structure
   // past the library's atom limit); empty when they give no reason.
   virtual std::u16string LastError() const { return {}; }
@@ -51,17 +71,18 @@ struct TUnknownAtom {
 class TSearchChemistry {
 public:
   virtual ~TSearchChemistry() = default;
-  // The first structure of a MOL or SD file (a molecule, owned by the caller); raises when
-  // no record can be read or turned into a molecule.
-  virtual std::unique_ptr<TBaseObject> ReadStructure(const std::u16string& Path) = 0;
+  // The first structure of a MOL or SD file (a molecule, owned by the caller) with the budget
+  // its reading was paid from; raises when no record can be read or turned into a molecule.
+  virtual TSearchStructure ReadStructure(const std::u16string& Path) = 0;
   // Binds the InChI library, its calls serialised by the library's named lock; raises EFail
   // when the library cannot be loaded.
   virtual std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() = 0;
-  // The gross-formula text; empty for none or a molecule without atoms.
-  virtual std::u16string MolFormulaString(const TBaseObject* Mol) = 0;
-  // The first atom that counts as "?" in the formula, as the file gives it; an empty label
-  // when there is none or the provider cannot tell.
-  virtual TUnknownAtom UnknownAtom(const TBaseObject*) { return {}; }
+  // The gross-formula text, paid from the structure's budget; empty for none or a molecule
+  // without atoms.
+  virtual std::u16string MolFormulaString(const TSearchStructure& Mol) = 0;
+  // The first atom that counts as "?" in the formula, as the file gives it, paid from the
+  // structure's budget; an empty label when there is none or the provider cannot tell.
+  virtual TUnknownAtom UnknownAtom(const TSearchStructure&) { return {}; }
   // Why Label names no group where the label reader refuses it by name (a stereo descriptor,
   // a ring position with no ring, a count or a mass number, an abbreviation of several
   // meanings); empty otherwise.

@@ -6,6 +6,24 @@
 
 namespace {
 
+// A structure is its molecule with its budget: one without a budget is refused at once, and an
+// empty one has none to pay from.
+TEST(SearchServices, HasTheBudgetOfItsFile) {
+  try {
+    TSearchStructure(std::make_unique<TBaseObject>(), nullptr);
+    ADD_FAILURE() << "a structure without its budget";
+  } catch (const EFail& e) {
+    EXPECT_EQ(e.Message(), u"A structure needs the budget of its file");
+  }
+  const TSearchStructure none;
+  EXPECT_FALSE(none);
+  EXPECT_THROW(none.Budget(), EFail);
+  auto budget = std::make_shared<TWorkBudget>(7);
+  const TSearchStructure one(std::make_unique<TBaseObject>(), budget);
+  EXPECT_TRUE(one);
+  EXPECT_EQ(&one.Budget(), budget.get());
+}
+
 // The user reads a refusal's reason without the class's name and its "fail creating object".
 TEST(SearchServices, RefusalReasonsInTheUsersWords) {
   struct Row {

@@ -109,7 +109,7 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   std::u16string path = first ? first->AsString() : std::u16string();
   if (std::u16string why = ReadWholeFile(path); !why.empty()) return FailSearch(ParentWnd, why);
   std::u16string readError;
-  std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(path, &readError);
+  const TSearchStructure mol = ReadMolfileMolecule(path, &readError);
   TSearchChemistry& chem = SearchChemistry();
   std::unique_ptr<TSearchInchiHandler> handler;
   try {
@@ -118,9 +118,9 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
     // The binding's own words stay the last error; the user reads what is missing.
     return FailSearch(ParentWnd, NoInchiLibraryText(e.Message()), e.Message());
   }
-  std::u16string key = mol ? handler->GetStdInchiKey(mol.get()) : std::u16string();
+  std::u16string key = mol ? handler->GetStdInchiKey(mol) : std::u16string();
   const std::u16string keyError = key.empty() ? handler->LastError() : std::u16string();
-  std::u16string formula = mol ? chem.MolFormulaString(mol.get()) : std::u16string();
+  std::u16string formula = mol ? chem.MolFormulaString(mol) : std::u16string();
   if (CmdID != cmdSearchDashboard) return true;
 
   // A search without a structure would open an empty query and call it success; the user
@@ -131,7 +131,7 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   // formula query; every mode says so.
   const bool unknownAtoms = formula.find(UnknownFormulaPart) != std::u16string::npos;
   auto failUnknownAtoms = [&] {
-    const TUnknownAtom atom = chem.UnknownAtom(mol.get());
+    const TUnknownAtom atom = chem.UnknownAtom(mol);
     return FailSearch(ParentWnd, UnknownAtomsText(path, atom, chem.LabelRefusalReason(atom.Label)));
   };
   if (SearchMode == smExactStructure) {
@@ -149,11 +149,10 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   return OpenDashboardSearch(key, formula);
 }
 
-std::unique_ptr<TBaseObject> ReadMolfileMolecule(const std::u16string& Path,
-                                                 std::u16string* Error) {
-  auto fail = [Error](const std::u16string& Why) -> std::unique_ptr<TBaseObject> {
+TSearchStructure ReadMolfileMolecule(const std::u16string& Path, std::u16string* Error) {
+  auto fail = [Error](const std::u16string& Why) {
     if (Error) *Error = Why;
-    return nullptr;
+    return TSearchStructure();
   };
   if (Path.empty() || !plat::FileExistsAt(Path))
     return fail(plat::LoadResString(IDS_M2S_CANNOT_OPEN) + Path);

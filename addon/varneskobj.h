@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "addon/addonimpl.h"
+#include "addon/searchservices.h"
 
 // The dashboard's web server.
 inline constexpr char16_t DashboardHost[] = u"comptox.epa.gov";
@@ -42,11 +43,10 @@ extern std::unique_ptr<TAddOnObject> AddOnObject;
 void InitVarneskObj();
 void DoneVarneskObj();
 
-// The first structure of a MOL or SD file; none when there is no file or no structure, and
-// then Error (when given) receives why, in the reader's words with the file's name (empty
-// for a failure that has none).
-std::unique_ptr<TBaseObject> ReadMolfileMolecule(const std::u16string& Path,
-                                                 std::u16string* Error = nullptr);
+// The first structure of a MOL or SD file with its file's budget; none when there is no file
+// or no structure, and then Error (when given) receives why, in the reader's words with the
+// file's name (empty for a failure that has none).
+TSearchStructure ReadMolfileMolecule(const std::u16string& Path, std::u16string* Error = nullptr);
 // The dashboard's query address for a search mode; empty for an unknown mode.
 std::u16string DashboardAddress(int32_t Mode, const std::u16string& Key,
                                 const std::u16string& Formula);

@@ -164,10 +164,10 @@ void SearchKekulization(benchmark::State& State, const std::string& Text) {
     std::unique_ptr<TSDFMolecule> mol = ReadMol(Text);
     TWorkBudget budget(BudgetSteps);
     const TKekuleAnswer answer = KekulizeAromaticSystems(
-        mol.get(), [&](const TMolecule& M) { return namer.GetInchi(&M, &standard, &budget); },
+        mol.get(), [&](const TMolecule& M) { return namer.GetInchi(&M, &standard, budget); },
         budget);
     std::u16string key;
-    if (answer == TKekuleAnswer::Done) key = namer.GetInchiKey(mol.get(), &standard, &budget);
+    if (answer == TKekuleAnswer::Done) key = namer.GetInchiKey(mol.get(), &standard, budget);
     label = std::string(AnswerText(answer)) + " " + plat::Utf16ToUtf8(key) + " (" +
             std::to_string(mol->AtomsCount()) + " atoms)";
     benchmark::DoNotOptimize(key);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -39,7 +40,7 @@ void ReadLabel(benchmark::State& State, const std::u16string& Label, TLabelSide 
     ExpandRules();
     State.ResumeTiming();
     try {
-      benchmark::DoNotOptimize(TFromTextMolecule::Create(Label, true, Side));
+      benchmark::DoNotOptimize(TFromTextMolecule::Create(Label, true, Side, TCallBudget()));
     } catch (const EFail&) {
       ++refused;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
 #include "molecule/molexpand.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int32_t MoleculeCount = 300;
 
-std::unique_ptr<TMolecule> Carboxyl(std::u16string_view Label, TWorkBudget*) {
+std::unique_ptr<TMolecule> Carboxyl(std::u16string_view Label, TWorkBudget&) {
   if (Label != u"COOH") return nullptr;
   return BuildMol({{u"R"}, {u"C"}, {u"O"}, {u"O", 1}}, "1-2 2=3 2-4");
 }
@@ -76,7 +77,7 @@ void BM_ExpandedMolDrugLike(benchmark::State& State) {
   for (auto _ : State)
     for (auto& m : set) {
       m->FreeExpanded();
-      benchmark::DoNotOptimize(m->ExpandedMol(nullptr));
+      benchmark::DoNotOptimize(m->ExpandedMol(TCallBudget()));
     }
   State.SetItemsProcessed(State.iterations() * MoleculeCount);
   LabelMoleculeHook = nullptr;

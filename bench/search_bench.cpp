@@ -116,7 +116,7 @@ void Start() {
 }
 
 // What the host's search asks of one structure: the key and the formula (or the refusal).
-std::string Answer(const TBaseObject* Mol, const std::u16string& ReadError) {
+std::string Answer(const TSearchStructure& Mol, const std::u16string& ReadError) {
   if (!Mol) return "refused: " + plat::Utf16ToUtf8(ReadError);
   TSearchChemistry& chem = SearchChemistry();
   std::unique_ptr<TSearchInchiHandler> h = chem.CreateInchiHandler();
@@ -151,9 +151,9 @@ void SearchFile(benchmark::State& State, const std::string& Name, const std::str
       State.ResumeTiming();
     }
     std::u16string error;
-    std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(plat::Utf8ToUtf16(path), &error);
+    TSearchStructure mol = ReadMolfileMolecule(plat::Utf8ToUtf16(path), &error);
     label = ReadOnly ? (mol ? "read" : "refused: " + plat::Utf16ToUtf8(error))
-                     : Answer(mol.get(), error);
+                     : Answer(mol, error);
   }
   State.SetLabel(label.substr(0, 160));
   CountSteps(State);
@@ -217,7 +217,7 @@ void BM_MultipleGroupOf32767(benchmark::State& State) {
     b->AddBracket(0, 0, 0, 10);
     b->AddBracket(20, 10, 20, 0);
     m->Monomers()->Insert(b.release());
-    label = Answer(m.get(), {});
+    label = Answer(TSearchStructure(std::move(m), std::make_shared<TWorkBudget>()), {});
   }
   State.SetLabel(label.substr(0, 160));
 }

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       timer.Resume(size_t(TWorkKind::Reading));
       const TClock::time_point from = TClock::now();
       std::u16string error;
-      std::unique_ptr<TBaseObject> mol =
+      TSearchStructure mol =
           ReadMolfileMolecule(plat::Utf8ToUtf16(file.string()), &error);
       if (!mol) {
         answer = "refused: " + plat::Utf16ToUtf8(error);
@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
         timer.Resume(kOutside);
         std::unique_ptr<TSearchInchiHandler> h = chem.CreateInchiHandler();
         timer.Resume(size_t(TWorkKind::Reading));
-        const std::u16string key = h->GetStdInchiKey(mol.get());
+        const std::u16string key = h->GetStdInchiKey(mol);
         timer.Resume(size_t(TWorkKind::Reading));
-        const std::u16string formula = chem.MolFormulaString(mol.get());
+        const std::u16string formula = chem.MolFormulaString(mol);
         answer = (key.empty() ? "no key (" + plat::Utf16ToUtf8(h->LastError()) + ")"
                               : plat::Utf16ToUtf8(key)) +
                  ", " + plat::Utf16ToUtf8(formula);

@@ -150,7 +150,8 @@ void SpreadFragments(TMolecule* M, int32_t Gap) {
 
 bool ExpandAbbreviatedAtom(TMolecule* M, int32_t a, TCleanDLL* Library) {
   if (!M || a < 1 || a > M->AtomsCount()) return false;
-  TMolecule* label = M->GetAtomLabelMol(a, nullptr);
+  TOffFileBudget labels;
+  TMolecule* label = M->GetAtomLabelMol(a, labels);
   if (!label) return false;
   auto F = TMolecule::MakeCopy(label);
   int32_t r = 0;

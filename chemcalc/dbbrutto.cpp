@@ -451,7 +451,7 @@ TBruttoFormulaColl::TBruttoFormulaColl() : TCollOf(10, 10) { SetDuplicates(true)
 std::unique_ptr<TBruttoFormulaColl>
 TBruttoFormulaColl::CreateByMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
                                 bool WithMonomers, bool ForMSCalc, bool IgnoreRX,
-                                TWorkBudget* Budget) {
+                                TWorkBudget& Budget) {
   auto f = std::make_unique<TBruttoFormulaColl>();
   f->FillFromMol(Mol, Marks, MarkValue, WithMonomers, ForMSCalc, IgnoreRX, Budget);
   return f;
@@ -555,7 +555,7 @@ bool TBruttoFormulaColl::MultiplyCounts(int32_t Factor) {
 
 bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
                                      bool WithMonomers, bool ForMSCalc, bool IgnoreRX,
-                                     TWorkBudget* Budget) {
+                                     TWorkBudget& Budget) {
   FreeAll();
   if (!Mol || Mol->AtomsCount() == 0) return false;
   if (!WithMonomers && HasMonomers(Mol)) PrepareFormulaKeys(Mol);
@@ -778,7 +778,7 @@ std::unique_ptr<TBruttoFormulaColl>
 MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTags,
                        const TDynInt32Array* Marks, int32_t MarkValue, bool ForMSCalc,
                        bool IgnoreRX, std::u16string_view Separator, TMolDataMonomers* Monomers,
-                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget) {
+                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget& Budget) {
   MonomerText.clear();
   if (!Mol || Mol->AtomsCount() == 0) return nullptr;
   auto formula = TBruttoFormulaColl::CreateByMol(Mol, Marks, MarkValue, Monomers != nullptr,
@@ -839,7 +839,7 @@ MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTag
 
 std::u16string MolFormulaText(TMolecule* Mol, bool WithTags, const TDynInt32Array* Marks,
                               int32_t MarkValue, bool ForMSCalc, std::u16string_view Separator,
-                              bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget) {
+                              bool FilterMonomersByMarks, bool ForSorting, TWorkBudget& Budget) {
   std::u16string monomers;
   auto f = MolFormulaWithMonomers(Mol, monomers, WithTags, Marks, MarkValue, ForMSCalc, false,
                                   Separator, nullptr, FilterMonomersByMarks, ForSorting, Budget);
@@ -849,11 +849,12 @@ std::u16string MolFormulaText(TMolecule* Mol, bool WithTags, const TDynInt32Arra
 }
 
 std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc) {
-  return MolFormulaText(Mol, false, nullptr, 0, ForMSCalc, u"", false, false, nullptr);
+  TOffFileBudget labels;
+  return MolFormulaText(Mol, false, nullptr, 0, ForMSCalc, u"", false, false, labels);
 }
 
 std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc, TWorkBudget& Budget) {
-  return MolFormulaText(Mol, false, nullptr, 0, ForMSCalc, u"", false, false, &Budget);
+  return MolFormulaText(Mol, false, nullptr, 0, ForMSCalc, u"", false, false, Budget);
 }
 
 // ---- The per-thread cache and comparisons ----

@@ -61,7 +61,7 @@ public:
   // Labels are read within Budget (FillFromMol).
   static std::unique_ptr<TBruttoFormulaColl>
   CreateByMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue, bool WithMonomers,
-              bool ForMSCalc, bool IgnoreRX, TWorkBudget* Budget);
+              bool ForMSCalc, bool IgnoreRX, TWorkBudget& Budget);
   static std::unique_ptr<TBruttoFormulaColl> CreateByStr(std::u16string_view Str,
                                                          bool IgnoreUpcase, bool AtomLongName);
 
@@ -70,10 +70,10 @@ public:
 
   // Whether at least one item results. Atoms in monomers are left out unless WithMonomers;
   // R and X atoms with IgnoreRX; wildcard atoms always. The labels it reads are read within
-  // Budget (the file's on the search, nil off it: AtomLabelMolHook); a label the budget cut
-  // short counts as "?".
+  // Budget (the file's on the search: AtomLabelMolHook); a label the budget cut short counts
+  // as "?".
   bool FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
-                   bool WithMonomers, bool ForMSCalc, bool IgnoreRX, TWorkBudget* Budget);
+                   bool WithMonomers, bool ForMSCalc, bool IgnoreRX, TWorkBudget& Budget);
   // False with LastError ("message: text<<<rest") when the text cannot be parsed; items
   // completed before the error stay. Never raises. IgnoreUpcase reads upper-case texts
   // ("CO" as cobalt when that fits); AtomLongName reads labels (repeats and any order).
@@ -120,14 +120,14 @@ std::unique_ptr<TBruttoFormulaColl>
 MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTags,
                        const TDynInt32Array* Marks, int32_t MarkValue, bool ForMSCalc,
                        bool IgnoreRX, std::u16string_view Separator, TMolDataMonomers* Monomers,
-                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget);
-// The formula, "·" and the monomer brackets ("C2H6·[C2H4]n"); its labels read within Budget
-// (nil off the search).
+                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget& Budget);
+// The formula, "·" and the monomer brackets ("C2H6·[C2H4]n"); its labels read within Budget.
 std::u16string MolFormulaText(TMolecule* Mol, bool WithTags, const TDynInt32Array* Marks,
                               int32_t MarkValue, bool ForMSCalc, std::u16string_view Separator,
-                              bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget);
-// The formula text of a molecule with its monomer brackets, no tags and no separator: off the
-// search, and on it with the labels read within the file's Budget.
+                              bool FilterMonomersByMarks, bool ForSorting, TWorkBudget& Budget);
+// The formula text of a molecule with its monomer brackets, no tags and no separator: asked
+// off any file (its labels read within a budget made for it), and on the search with the labels
+// read within the file's Budget.
 std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc);
 std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc, TWorkBudget& Budget);
 

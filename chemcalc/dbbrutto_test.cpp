@@ -8,6 +8,7 @@
 
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/masscalc.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/explabels.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molbuild_testutil.h"
@@ -68,8 +69,9 @@ TEST_F(BruttoTest, FormulasOfMolecules) {
   auto labelled = BenzeneWithH();
   labelled->SetAtomIsotope(3, 13);
   EXPECT_EQ(Formula(labelled.get()), u"C5(13)CH6");
-  EXPECT_EQ(MolFormulaText(labelled.get(), true, nullptr, 0, false, u"", false, false, nullptr),
-            u"C_{5}^{13}CH_{6}");
+  EXPECT_EQ(
+      MolFormulaText(labelled.get(), true, nullptr, 0, false, u"", false, false, TCallBudget()),
+      u"C_{5}^{13}CH_{6}");
 
   auto deutero = BenzeneWithH();
   deutero->SetNh(1, 0);
@@ -85,8 +87,8 @@ TEST_F(BruttoTest, FormulasOfMolecules) {
 
   TMolecule empty;
   TBruttoFormulaColl f;
-  EXPECT_FALSE(f.FillFromMol(&empty, nullptr, 0, false, false, false, nullptr));
-  EXPECT_FALSE(f.FillFromMol(nullptr, nullptr, 0, false, false, false, nullptr));
+  EXPECT_FALSE(f.FillFromMol(&empty, nullptr, 0, false, false, false, TCallBudget()));
+  EXPECT_FALSE(f.FillFromMol(nullptr, nullptr, 0, false, false, false, TCallBudget()));
   EXPECT_EQ(Formula(&empty), u"");
 }
 
@@ -95,17 +97,17 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
   auto ethanol = MakeMol({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   TDynInt32Array marks{0, 1, 0, 1};
   TBruttoFormulaColl f;
-  ASSERT_TRUE(f.FillFromMol(ethanol.get(), &marks, 1, false, false, false, nullptr));
+  ASSERT_TRUE(f.FillFromMol(ethanol.get(), &marks, 1, false, false, false, TCallBudget()));
   EXPECT_EQ(f.GetAsStr(), u"CH4O");
-  EXPECT_FALSE(f.FillFromMol(ethanol.get(), &marks, 7, false, false, false, nullptr));
+  EXPECT_FALSE(f.FillFromMol(ethanol.get(), &marks, 7, false, false, false, TCallBudget()));
   EXPECT_EQ(f.GetAsStr(), u"");
 
   // R atoms go with IgnoreRX, wildcard atoms always.
   auto rgroup = MakeMol({{u"C", 3}, {u"R", 0}, {u"", 0}}, {{1, 2, bcSingle}, {1, 3, bcSingle}});
   rgroup->SetLongName(3, u"*");
-  ASSERT_TRUE(f.FillFromMol(rgroup.get(), nullptr, 0, false, false, true, nullptr));
+  ASSERT_TRUE(f.FillFromMol(rgroup.get(), nullptr, 0, false, false, true, TCallBudget()));
   EXPECT_EQ(f.GetAsStr(), u"CH3");
-  ASSERT_TRUE(f.FillFromMol(rgroup.get(), nullptr, 0, false, false, false, nullptr));
+  ASSERT_TRUE(f.FillFromMol(rgroup.get(), nullptr, 0, false, false, false, TCallBudget()));
   EXPECT_EQ(f.GetAsStr(), u"CH3?");
 
   // Phenyl with a label that does not parse; a label read as formula; a mass sub-name label
@@ -128,8 +130,8 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
 // as element symbols ("BOC": boron, oxygen, carbon); a mass sub-name is still counted.
 TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
   plat::test::TScopedSet atomHook(
-      AtomLabelMolHook, [](TMolecule*, int32_t, TWorkBudget*) -> TMolecule* { return nullptr; });
-  plat::test::TScopedSet labelHook(LabelMoleculeHook, [](std::u16string_view, TWorkBudget*) {
+      AtomLabelMolHook, [](TMolecule*, int32_t, TWorkBudget&) -> TMolecule* { return nullptr; });
+  plat::test::TScopedSet labelHook(LabelMoleculeHook, [](std::u16string_view, TWorkBudget&) {
     return std::unique_ptr<TMolecule>();
   });
   auto phenyl = BenzeneWithH();
@@ -160,8 +162,9 @@ TEST_F(BruttoTest, MonomerBrackets) {
   TMolDataMonomer* u = unit.get();
   polymer->Monomers()->Insert(unit.release());
   EXPECT_EQ(Formula(polymer.get()), u"C2H6\u00B7[C2H4]n");
-  EXPECT_EQ(MolFormulaText(polymer.get(), true, nullptr, 0, false, u"", false, false, nullptr),
-            u"C_{2}H_{6}\u00B7[C_{2}H_{4}]_{n}");
+  EXPECT_EQ(
+      MolFormulaText(polymer.get(), true, nullptr, 0, false, u"", false, false, TCallBudget()),
+      u"C_{2}H_{6}\u00B7[C_{2}H_{4}]_{n}");
 
   // A counted repeat goes into the formula.
   u->BottomLabel = u"3";
@@ -169,7 +172,7 @@ TEST_F(BruttoTest, MonomerBrackets) {
 
   // With the monomers counted the atoms are plain atoms.
   TBruttoFormulaColl f;
-  ASSERT_TRUE(f.FillFromMol(polymer.get(), nullptr, 0, true, false, false, nullptr));
+  ASSERT_TRUE(f.FillFromMol(polymer.get(), nullptr, 0, true, false, false, TCallBudget()));
   EXPECT_EQ(f.GetAsStr(), u"C4H10");
 }
 

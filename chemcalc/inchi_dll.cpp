@@ -288,7 +288,7 @@ void TInchiInput::FreeArrays() {
   InchiInput.num_stereo0D = 0;
 }
 
-bool TInchiInput::CheckWedges(TMolecule* Mol, TWorkBudget* Budget) {
+bool TInchiInput::CheckWedges(TMolecule* Mol, TWorkBudget& Budget) {
   if (Opt && Opt->Stereo == isNoStereo) return true;
   const bool correct = Opt && Opt->CorrectStereo;
   for (int32_t n = 1; n <= Mol->AtomsCount(); ++n) {
@@ -304,10 +304,10 @@ bool TInchiInput::CheckWedges(TMolecule* Mol, TWorkBudget* Budget) {
         continue;
       }
       if (k == 0) continue;
-      const bool c = IsPotentialChiralAtom(Mol, n, nullptr, Budget);
-      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr, Budget);
-      if (Budget && Budget->Spent()) {
-        LastMessage = WorkRefusal(*Budget);
+      const bool c = IsPotentialChiralAtom(Mol, n, nullptr, &Budget);
+      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr, &Budget);
+      if (Budget.Spent()) {
+        LastMessage = WorkRefusal(Budget);
         return false;
       }
       if (c && d) {
@@ -389,7 +389,7 @@ std::u16string TooManyAtoms(int32_t Passed, int32_t AsCounts) {
 
 } // namespace
 
-bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget) {
+bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TWorkBudget& Budget) {
   FreeArrays();
   LastMessage.clear();
   if (!aMol) return false;
@@ -420,13 +420,11 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget
   // The library reads every bond as single, double or triple: an aromatic bond would reach
   // it as single, its atoms of unusual valence and their mobile hydrogens lost, and a ring
   // N-H drawn without its hydrogen would make a radical of another compound.
-  TWorkBudget own;
-  TWorkBudget& budget = Budget ? *Budget : own;
-  switch (KekulizeAromaticSystems(mol.get(), budget)) {
+  switch (KekulizeAromaticSystems(mol.get(), Budget)) {
   case TKekuleAnswer::Done:
     break;
   case TKekuleAnswer::OverBudget:
-    LastMessage = WorkRefusal(budget);
+    LastMessage = WorkRefusal(Budget);
     return false;
   case TKekuleAnswer::NoKekuleForm:
     LastMessage = LoadStrById(IDS_INCHI_NO_KEKULE_FORM);
@@ -541,9 +539,8 @@ TINChI_DLL::TINChI_DLL(std::u16string_view aPath)
 
 TINChI_DLL::~TINChI_DLL() { plat::CloseModule(Lib); }
 
-std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
-                                                 TInchi_DllOptions* AOptions,
-                                                 TWorkBudget* Budget) {
+std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol, TInchi_DllOptions* AOptions,
+                                                 TWorkBudget& Budget) {
   LastMessage.clear();
   std::unique_ptr<TInchi_DllOptions> stored;
   if (!AOptions) {
@@ -562,15 +559,14 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
   }
   // Each call is paid by the atoms it is given; the library is given what is left of its
   // time for the file, and gives up past it.
-  std::optional<TWorkBudget::TStage> naming;
-  if (Budget) {
-    naming.emplace(*Budget, TWorkKind::Naming);
-    if (!Budget->Spend(WorkSteps::NamingPrice(input.InchiInput.num_atoms))) {
-      LastMessage = WorkRefusal(*Budget);
+  {
+    const TWorkBudget::TStage naming(Budget, TWorkKind::Naming);
+    if (!Budget.Spend(WorkSteps::NamingPrice(input.InchiInput.num_atoms))) {
+      LastMessage = WorkRefusal(Budget);
       return {};
     }
-    if (Budget->Timed()) input.SetTimeOut(Budget->MsLeft());
   }
+  if (Budget.Timed()) input.SetTimeOut(Budget.MsLeft());
   inchi_Output out{};
   struct TRelease {
     TFreeINCHI Free;
@@ -581,8 +577,7 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
   } releaser{release, &out};
   {
     // Time passed in there is the library's.
-    std::optional<TWorkBudget::TStage> inLibrary;
-    if (Budget) inLibrary.emplace(*Budget, TWorkKind::Library);
+    const TWorkBudget::TStage inLibrary(Budget, TWorkKind::Library);
     get(&input.InchiInput, &out);
   }
   std::u16string result = FromAnsi(out.szInChI);
@@ -591,7 +586,7 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
   LastMessage = FromAnsi(out.szMessage);
   LastLog = FromAnsi(out.szLog);
   // The library's "Time limit exceeded" is the file's time run out.
-  if (result.empty() && Budget && Budget->Spent()) LastMessage = WorkRefusal(*Budget);
+  if (result.empty() && Budget.Spent()) LastMessage = WorkRefusal(Budget);
   return result;
 }
 
@@ -633,7 +628,8 @@ std::u16string TINChI_DLL::GetINChIforStruct(const std::u16string& MolFileName,
     return {};
   }
   try {
-    return GetINChIforStructFast(mol.get(), Options, nullptr);
+    TOffFileBudget budget;
+    return GetINChIforStructFast(mol.get(), Options, budget);
   } catch (...) {
     LastMessage = LibraryExceptionText();
     return {};
@@ -679,7 +675,7 @@ TInchiHandler::TInchiHandler(std::u16string_view ADllPath, bool ASingleThreaded)
 TInchiHandler::~TInchiHandler() = default;
 
 std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                                       TWorkBudget* Budget) {
+                                       TWorkBudget& Budget) {
   if (!Mol || !DLL) return {};
   std::unique_ptr<TInchi_DllOptions> stored;
   if (!aOpt) {
@@ -692,13 +688,14 @@ std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* 
 
 std::u16string TInchiHandler::GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
                                                  TInchi_DllOptions* aOpt) {
-  std::u16string inchi = GetInchi(Mol, aOpt, nullptr);
+  TOffFileBudget budget;
+  std::u16string inchi = GetInchi(Mol, aOpt, budget);
   AuxInfo = inchi.empty() || !DLL ? std::u16string() : DLL->GetLastAuxInfo();
   return inchi;
 }
 
 std::u16string TInchiHandler::GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                                          TWorkBudget* Budget) {
+                                          TWorkBudget& Budget) {
   return GetINCHIKeyForINCH(GetInchi(Mol, aOpt, Budget), aOpt);
 }
 

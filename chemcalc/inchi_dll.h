@@ -110,11 +110,10 @@ public:
   TInchiInput& operator=(const TInchiInput&) = delete;
   // Fills the atom table from (a copy of) aMol's expanded form (ExpandedMol, which aMol
   // keeps); false with LastMessage when the molecule cannot go to the library, a molecule
-  // without atoms included. Aromatic bonds go as a Kekule structure found within Budget, the
-  // file's on the search (nil off it: a budget of this one molecule's own); a molecule with
-  // none, or whose rings pass the budget, is refused with its message. The caller's atoms and
-  // bonds are not changed.
-  bool DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget);
+  // without atoms included. Its labels are read and its aromatic bonds go as a Kekule structure
+  // found within Budget, the file's on the search; a molecule with none, or whose rings pass
+  // the budget, is refused with its message. The caller's atoms and bonds are not changed.
+  bool DeconstructMolecule(const TMolecule* aMol, TWorkBudget& Budget);
   // The library gives up on the structure after Ms milliseconds (the option added to the
   // others; a standard InChI stays standard).
   void SetTimeOut(uint32_t Ms);
@@ -125,7 +124,7 @@ public:
   std::u16string LastMessage;
 
 private:
-  bool CheckWedges(TMolecule* Mol, TWorkBudget* Budget);
+  bool CheckWedges(TMolecule* Mol, TWorkBudget& Budget);
   void FreeArrays();
 };
 
@@ -158,13 +157,14 @@ public:
   TINChI_DLL& operator=(const TINChI_DLL&) = delete;
 
   // The InChI of a molecule; empty on failure (LastMessage says why). AOptions nil: the
-  // stored options. Budget: the file's on the search (nil off it: the molecule's own, without a
-  // deadline), which pays WorkSteps::NamingPrice of the atoms given to the library, in the
-  // Naming stage, and whose library time left the library is given as its time-out; past
+  // stored options. Budget (the file's on the search, the caller's off it) pays
+  // WorkSteps::NamingPrice of the atoms given to the library, in the Naming stage, and its
+  // library time left, where it has a deadline, is given to the library as its time-out; past
   // either, refused by what ran out (WorkRefusal).
   std::u16string GetINChIforStructFast(const TMolecule* AMol, TInchi_DllOptions* AOptions,
-                                       TWorkBudget* Budget);
-  // The InChI of the first structure of a MOL file; empty on failure.
+                                       TWorkBudget& Budget);
+  // The InChI of the first structure of a MOL file, named within a budget of its own; empty on
+  // failure.
   std::u16string GetINChIforStruct(const std::u16string& MolFileName, TInchi_DllOptions* Options);
   // The InChIKey of an InChI; empty on failure. Options nil: the stored options.
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* Options);
@@ -216,14 +216,15 @@ public:
   ~TInchiHandler() override;
 
   // Empty for a nil molecule (without touching the library or the lock). aOpt nil: the
-  // stored options. Budget: the file's on the search, nil off it (as for
+  // stored options. Budget: the file's on the search, the caller's off it (as for
   // TINChI_DLL::GetINChIforStructFast).
-  std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt, TWorkBudget* Budget);
-  // AuxInfo: the library's AuxInfo when the InChI is not empty, else empty.
+  std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt, TWorkBudget& Budget);
+  // AuxInfo: the library's AuxInfo when the InChI is not empty, else empty; asked off any
+  // file, within a budget made for it.
   std::u16string GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
                                     TInchi_DllOptions* aOpt);
   // The key of GetInchi's answer; each step takes the lock on its own.
-  std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt, TWorkBudget* Budget);
+  std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt, TWorkBudget& Budget);
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* aOpt);
   // The structure of an InChI through a temporary MOL file (always deleted), owned by the
   // caller; nil on any failure.

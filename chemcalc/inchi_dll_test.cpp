@@ -13,6 +13,7 @@
 #include "containers/zyxlocks.h"
 #include "core/clock.h"
 #include "core/workbudget.h"
+#include "core/workbudget_testutil.h"
 #include "core/zyxreg.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -200,7 +201,7 @@ TEST_F(InchiTest, AtomTableOfAMolecule) {
   for (int32_t n = 1; n <= 5; ++n) SetReal(*m, n, n, -n, 0.5 * n);
   TInchi_DllOptions o;
   TInchiInput in(&o);
-  ASSERT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+  ASSERT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
   ASSERT_EQ(in.InchiInput.num_atoms, 5);
   EXPECT_EQ(in.InchiInput.num_stereo0D, 0);
   const libinchi::inchi_Atom* a = in.InchiInput.atom;
@@ -230,7 +231,7 @@ TEST_F(InchiTest, CoordinationAndHydrogenBondsReachTheLibraryAsNoBond) {
     // H3N->Pt(Cl): the ammine's three hydrogens its own.
     auto m = Build({{u"N", 3}, {u"PT"}, {u"CL"}}, {{1, 2, code}, {2, 3, bcSingle}});
     TInchiInput in(nullptr);
-    ASSERT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+    ASSERT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
     const libinchi::inchi_Atom* a = in.InchiInput.atom;
     EXPECT_EQ(a[0].num_bonds, 0);
     EXPECT_EQ(a[0].num_iso_H[0], 3);
@@ -245,7 +246,7 @@ TEST_F(InchiTest, IntegerCoordinatesWithoutRealOnes) {
   m->AtomPtr(0)->X = 120;
   m->AtomPtr(0)->Y = -40;
   TInchiInput in(nullptr);
-  ASSERT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+  ASSERT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
   EXPECT_DOUBLE_EQ(in.InchiInput.atom[0].x, 120);
   EXPECT_DOUBLE_EQ(in.InchiInput.atom[0].y, -40);
   EXPECT_DOUBLE_EQ(in.InchiInput.atom[0].z, 0);
@@ -263,7 +264,7 @@ TEST_F(InchiTest, RadicalsAndTheRadicalMarker) {
     SCOPED_TRACE(testing::Message() << c.RadicalType << " " << c.Charge);
     auto m = Build({{u"C", 3, c.Charge, 0, c.RadicalType}}, {});
     TInchiInput in(nullptr);
-    ASSERT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+    ASSERT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
     EXPECT_EQ(in.InchiInput.atom[0].radical, c.WantRadical);
     EXPECT_EQ(in.InchiInput.atom[0].charge, c.WantCharge);
   }
@@ -271,7 +272,7 @@ TEST_F(InchiTest, RadicalsAndTheRadicalMarker) {
   plat::test::TScopedSet noMarker(GlobalMolParams().RadicalCharge, 0);
   auto methane = Build({{u"C", 4}}, {});
   TInchiInput in(nullptr);
-  const bool built = in.DeconstructMolecule(methane.get(), nullptr);
+  const bool built = in.DeconstructMolecule(methane.get(), TCallBudget());
   noMarker.Restore();
   ASSERT_TRUE(built);
   EXPECT_EQ(in.InchiInput.atom[0].radical, libinchi::INCHI_RADICAL_NONE);
@@ -286,7 +287,7 @@ TEST_F(InchiTest, NeighbourSlotGapIsSkipped) {
   m->AtomPtr(1)->NB[0] = {1, bcSingle, false};
   m->AtomPtr(2)->NB[0] = {1, bcSingle, false};
   TInchiInput in(nullptr);
-  ASSERT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+  ASSERT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
   EXPECT_EQ(in.InchiInput.atom[0].num_bonds, 2);
   EXPECT_EQ(in.InchiInput.atom[0].neighbor[0], 1);
   EXPECT_EQ(in.InchiInput.atom[0].neighbor[1], 2);
@@ -316,11 +317,11 @@ TEST(InchiCodes, BondTypesAndStereo) {
 TEST_F(InchiTest, WedgeEntersFromBothEnds) {
   auto m = Build({{u"C", 3}, {u"C", 3}}, {{1, 2, 15}});
   TInchiInput in(nullptr);
-  ASSERT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+  ASSERT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
   EXPECT_EQ(in.InchiInput.atom[0].bond_stereo[0], 1);
   EXPECT_EQ(in.InchiInput.atom[1].bond_stereo[0], -1);
   auto up = Build({{u"C", 3}, {u"C", 3}}, {{1, 2, 25}});
-  ASSERT_TRUE(in.DeconstructMolecule(up.get(), nullptr));
+  ASSERT_TRUE(in.DeconstructMolecule(up.get(), TCallBudget()));
   EXPECT_EQ(in.InchiInput.atom[0].bond_stereo[0], 6);
   EXPECT_EQ(in.InchiInput.atom[1].bond_stereo[0], -6);
 }
@@ -333,17 +334,17 @@ TEST_F(InchiTest, NonWedgeStereoDigitsAreRefused) {
     auto m = Build({{u"C", 3}, {u"C", 3}}, {{1, 2, digit * 10 + 5}});
     TInchi_DllOptions o;
     TInchiInput in(&o);
-    EXPECT_FALSE(in.DeconstructMolecule(m.get(), nullptr));
+    EXPECT_FALSE(in.DeconstructMolecule(m.get(), TCallBudget()));
     EXPECT_EQ(in.LastMessage, msg);
     o.DoNotCheckCorrectStereo = true;
-    EXPECT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+    EXPECT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
     o.DoNotCheckCorrectStereo = false;
     o.Stereo = isNoStereo;
-    EXPECT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+    EXPECT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
     o.Stereo = isAbsolute;
     // With the correction on, no atom is a potential centre yet: the bond passes unchanged.
     o.CorrectStereo = true;
-    EXPECT_TRUE(in.DeconstructMolecule(m.get(), nullptr));
+    EXPECT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget()));
     EXPECT_EQ(m->GetBond(1, 2), digit * 10 + 5);
   }
 }
@@ -354,7 +355,7 @@ TEST_F(InchiTest, SizeLimitIs1023Atoms) {
     auto m = std::make_unique<TMolecule>();
     for (int32_t i = 0; i < count; ++i) m->AddAtom(u"C")->nH = 4;
     TInchiInput in(nullptr);
-    const bool ok = in.DeconstructMolecule(m.get(), nullptr);
+    const bool ok = in.DeconstructMolecule(m.get(), TCallBudget());
     EXPECT_EQ(ok, count == 1023);
     if (!ok)
       EXPECT_EQ(in.LastMessage,
@@ -412,12 +413,12 @@ TEST_F(InchiTest, PlainExplicitHydrogensGoAsCountsPastTheAtomLimit) {
     SCOPED_TRACE(c.What);
     {
       TInchiInput in(nullptr);
-      ASSERT_TRUE(in.DeconstructMolecule(c.Mol.get(), nullptr)) << Narrow(in.LastMessage);
+      ASSERT_TRUE(in.DeconstructMolecule(c.Mol.get(), TCallBudget())) << Narrow(in.LastMessage);
       EXPECT_EQ(in.InchiInput.num_atoms, c.Mol->AtomsCount()) << "within the limit: as drawn";
     }
     const auto m = withMethanes(std::move(c.Mol));
     TInchiInput in(nullptr);
-    ASSERT_TRUE(in.DeconstructMolecule(m.get(), nullptr)) << Narrow(in.LastMessage);
+    ASSERT_TRUE(in.DeconstructMolecule(m.get(), TCallBudget())) << Narrow(in.LastMessage);
     ASSERT_EQ(in.InchiInput.num_atoms, c.Atoms + 300);
     for (int32_t i = 0; i < c.Atoms; ++i) EXPECT_EQ(in.InchiInput.atom[i].num_iso_H[0], c.NH[size_t(i)]) << i;
     EXPECT_EQ(in.InchiInput.atom[c.Atoms].num_iso_H[0], 4);
@@ -426,7 +427,7 @@ TEST_F(InchiTest, PlainExplicitHydrogensGoAsCountsPastTheAtomLimit) {
   auto big = std::make_unique<TMolecule>();
   for (int32_t i = 0; i < 1024; ++i) big->SetBond(big->AddAtom(u"C")->Num, big->AddAtom(u"H")->Num, bcSingle, true);
   TInchiInput in(nullptr);
-  EXPECT_FALSE(in.DeconstructMolecule(big.get(), nullptr));
+  EXPECT_FALSE(in.DeconstructMolecule(big.get(), TCallBudget()));
   EXPECT_EQ(in.LastMessage, u"InChI does not support structures with 1024 atoms and more (1024 "
                             u"atoms after 1024 hydrogens as counts)");
 }
@@ -441,7 +442,7 @@ TEST_F(InchiTest, MarkushBondsAreRefused) {
   ASSERT_TRUE(b->IsMarkush());
   m->SpecialBonds()->Insert(b.release());
   TInchiInput in(nullptr);
-  EXPECT_FALSE(in.DeconstructMolecule(m.get(), nullptr));
+  EXPECT_FALSE(in.DeconstructMolecule(m.get(), TCallBudget()));
   EXPECT_EQ(in.LastMessage, u"Calculation of InChI is not supported for this type of structures");
 }
 
@@ -452,7 +453,7 @@ TEST_F(InchiTest, AromaticRingsReachTheLibraryInKekuleForm) {
                        {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic},
                         {4, 5, bcAromatic}, {5, 1, bcAromatic}});
   TInchiInput in(nullptr);
-  ASSERT_TRUE(in.DeconstructMolecule(pyrrole.get(), nullptr));
+  ASSERT_TRUE(in.DeconstructMolecule(pyrrole.get(), TCallBudget()));
   EXPECT_EQ(in.InchiInput.atom[0].num_iso_H[0], 1);
   int doubles = 0;
   for (int i = 0; i < 5; ++i)
@@ -466,7 +467,7 @@ TEST_F(InchiTest, AromaticRingsReachTheLibraryInKekuleForm) {
   auto cyclopentadienyl = Build({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
                                 {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic},
                                  {4, 5, bcAromatic}, {5, 1, bcAromatic}});
-  EXPECT_FALSE(in.DeconstructMolecule(cyclopentadienyl.get(), nullptr));
+  EXPECT_FALSE(in.DeconstructMolecule(cyclopentadienyl.get(), TCallBudget()));
   EXPECT_EQ(in.LastMessage, u"The aromatic ring has no Kekule form: the structure cannot be named");
 }
 
@@ -549,7 +550,7 @@ TEST_F(InchiLibraryTest, StandardKeysOfKnownMolecules) {
   };
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::u16string key = Handler->GetInchiKey(c.Mol.get(), &Std, nullptr);
+    std::u16string key = Handler->GetInchiKey(c.Mol.get(), &Std, TCallBudget());
     EXPECT_EQ(Narrow(key), c.Key) << Narrow(Handler->LastError());
   }
 }
@@ -595,13 +596,13 @@ TEST_F(InchiLibraryTest, TheLibraryGetsTheTimeLeftOfTheBudget) {
     const TWorkBudget::TStage library(budget, TWorkKind::Library);
     clock.AdvanceTick(750);
   }
-  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &budget)),
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, budget)),
             "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_NE(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos)
       << Narrow(Handler->DLL->LastLog);
   // Untimed, the library has no limit of ours.
   TWorkBudget untimed;
-  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &untimed)),
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, untimed)),
             "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos);
 
@@ -610,7 +611,7 @@ TEST_F(InchiLibraryTest, TheLibraryGetsTheTimeLeftOfTheBudget) {
     clock.AdvanceTick(2250);
   }
   Handler->DLL->LastLog = u"untouched";
-  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, &budget), u"");
+  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, budget), u"");
   EXPECT_EQ(Handler->LastError(),
             u"The InChI library ran out of time on the structure: it cannot be named");
   EXPECT_EQ(Handler->DLL->LastLog, u"untouched") << "the library was asked";
@@ -623,7 +624,7 @@ TEST_F(InchiLibraryTest, EachCallIsPaidByTheAtomsItIsGiven) {
   TWorkBudget enough(3 * WorkSteps::PerNamedAtom);
   {
     const TWorkBudget::TStage naming(enough, TWorkKind::Naming);
-    EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &enough)),
+    EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, enough)),
               "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   }
   EXPECT_EQ(enough.Used(), 3 * WorkSteps::PerNamedAtom);
@@ -631,7 +632,7 @@ TEST_F(InchiLibraryTest, EachCallIsPaidByTheAtomsItIsGiven) {
   TWorkBudget short_(3 * WorkSteps::PerNamedAtom - 1);
   const TWorkBudget::TStage naming(short_, TWorkKind::Naming);
   Handler->DLL->LastLog = u"untouched";
-  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, &short_), u"");
+  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, short_), u"");
   EXPECT_EQ(Handler->LastError(),
             u"The structure is too large to name within the work allowed: it cannot be named");
   EXPECT_EQ(Handler->DLL->LastLog, u"untouched") << "the library was asked";
@@ -659,7 +660,7 @@ TEST_F(InchiLibraryTest, TimeSpentInTheLibraryIsNamed) {
   Handler->DLL->FreeStdINChI.Bind(reinterpret_cast<void*>(&FreeNothing), false);
   TWorkBudget budget(WorkSteps::File, WorkSteps::BackstopMs);
   const TWorkBudget::TStage naming(budget, TWorkKind::Naming);
-  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, &budget), u"");
+  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, budget), u"");
   Handler->DLL->GetStdINChI = get;
   Handler->DLL->FreeStdINChI = release;
   LibraryClock = nullptr;
@@ -680,14 +681,15 @@ TEST_F(InchiLibraryTest, ExpandedFormsGoToTheLibraryAndEmptyMoleculesDoNot) {
   bracket->AddBracket(20, 10, 20, 0);
   m->Monomers()->Insert(bracket.release());
   ASSERT_FALSE(m->ExpandedMolCreated());
-  EXPECT_EQ(Narrow(Handler->GetInchiKey(m.get(), &Std, nullptr)), "UOCLXMDMGBRAIB-UHFFFAOYSA-N")
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(m.get(), &Std, TCallBudget())),
+            "UOCLXMDMGBRAIB-UHFFFAOYSA-N")
       << "1,1,1-trichloroethane";
 
   TMolecule empty;
   TInchiInput in(&Std);
-  EXPECT_FALSE(in.DeconstructMolecule(&empty, nullptr));
+  EXPECT_FALSE(in.DeconstructMolecule(&empty, TCallBudget()));
   EXPECT_EQ(in.LastMessage, u"Calculation of InChI is not supported for this type of structures");
-  EXPECT_EQ(Handler->GetInchi(&empty, &Std, nullptr), u"");
+  EXPECT_EQ(Handler->GetInchi(&empty, &Std, TCallBudget()), u"");
   EXPECT_EQ(Handler->DLL->LastMessage,
             u"Calculation of InChI is not supported for this type of structures");
 }
@@ -703,20 +705,20 @@ TEST_F(InchiLibraryTest, StandardInchiTextAndAuxInfo) {
   EXPECT_EQ(aux, u"");
   EXPECT_EQ(Handler->LastError(),
             u"Non-wedge stereo bonds are not allowed when \"Correct Stereo\" option is switched off.");
-  EXPECT_EQ(Handler->GetInchiKey(wrong.get(), &Std, nullptr), u"");
+  EXPECT_EQ(Handler->GetInchiKey(wrong.get(), &Std, TCallBudget()), u"");
 }
 
 TEST_F(InchiLibraryTest, FixedHydrogenOptionGivesTheFixedLayer) {
   auto acid = Build({{u"C", 3}, {u"C"}, {u"O"}, {u"O", 1}}, {{1, 2, 5}, {2, 3, 6}, {2, 4, 5}});
   TInchi_DllOptions o;
-  std::u16string mobile = Handler->GetInchi(acid.get(), &o, nullptr);
+  std::u16string mobile = Handler->GetInchi(acid.get(), &o, TCallBudget());
   EXPECT_EQ(mobile.rfind(u"InChI=1", 0), 0u) << Narrow(mobile);
   EXPECT_NE(mobile.find(u"/C2H4O2/"), std::u16string::npos);
   EXPECT_EQ(mobile.find(u"/f"), std::u16string::npos);
   o.MobileH = false;
-  std::u16string fixed = Handler->GetInchi(acid.get(), &o, nullptr);
+  std::u16string fixed = Handler->GetInchi(acid.get(), &o, TCallBudget());
   EXPECT_NE(fixed.find(u"/f/h3H"), std::u16string::npos) << Narrow(fixed);
-  EXPECT_EQ(Narrow(Handler->GetInchiKey(acid.get(), &o, nullptr)).size(), 27u);
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(acid.get(), &o, TCallBudget())).size(), 27u);
 }
 
 // Holds the library's lock on another thread until Release.
@@ -749,7 +751,7 @@ TEST_F(InchiLibraryTest, NilMoleculeNeverTakesTheLock) {
   // Asked while another thread holds the lock: a call that took it would wait for ever (and
   // the test program's time limit would fail it), whatever the machine's speed.
   TLockHolder holder;
-  EXPECT_EQ(Handler->GetInchi(nullptr, &Std, nullptr), u"");
+  EXPECT_EQ(Handler->GetInchi(nullptr, &Std, TCallBudget()), u"");
   holder.Release();
 }
 
@@ -757,8 +759,8 @@ TEST_F(InchiLibraryTest, HandlerWithoutTheLockStillTakesIt) {
   TInchiHandler free(u"", false);
   auto m = Build({{u"N", 4, 1}}, {});
   TLockHolder holder;
-  auto done =
-      std::async(std::launch::async, [&] { return free.GetInchiKey(m.get(), &Std, nullptr); });
+  auto done = std::async(std::launch::async,
+                         [&] { return free.GetInchiKey(m.get(), &Std, TCallBudget()); });
   EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   holder.Release();
   EXPECT_EQ(Narrow(done.get()), "QGZKDVFQNNGYKY-UHFFFAOYSA-O");

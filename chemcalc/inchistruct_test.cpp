@@ -15,6 +15,7 @@
 #include "chemfiles/sdfmol.h"
 #include "containers/zyxlocks.h"
 #include "platform/testsupport/scopedset.h"
+#include "core/workbudget_testutil.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ protected:
     Handler = std::make_unique<TInchiHandler>(u"", true);
     Std.UseDefault = true;
   }
-  std::u16string InchiOf(const TMolecule* M) { return Handler->GetInchi(M, &Std, nullptr); }
+  std::u16string InchiOf(const TMolecule* M) { return Handler->GetInchi(M, &Std, TCallBudget()); }
   // The published key proves the InChI is the published one; the structure made from it
   // gives it back. Nil when no structure was made.
   std::unique_ptr<TSDFMolecule> RoundTrip(const std::u16string& Inchi, const char16_t* Key) {

@@ -8,6 +8,7 @@
 #include "chemcalc/stereo_testutil.h"
 #ifndef _WIN32
 #include "chemcalc/inchi_dll.h"
+#include "core/workbudget_testutil.h"
 #include "platform/unicode.h"
 #endif
 
@@ -121,7 +122,7 @@ TEST_F(StereoGeom, FixturesAreThePublishedStereoisomers) {
   for (const TCentreCase& c : CentreCases) {
     SCOPED_TRACE(c.Name);
     auto m = ReadMol(c.Mol);
-    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std, nullptr)), c.Key);
+    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std, TCallBudget())), c.Key);
   }
   const std::pair<std::string_view, const char*> more[] = {
       {k_cholesterol, "HVYWMOMLDIMFJA-DPAQBDIFSA-N"},
@@ -135,7 +136,7 @@ TEST_F(StereoGeom, FixturesAreThePublishedStereoisomers) {
   for (const auto& [mol, key] : more) {
     SCOPED_TRACE(key);
     auto m = ReadMol(mol);
-    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std, nullptr)), key);
+    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std, TCallBudget())), key);
   }
 }
 #endif

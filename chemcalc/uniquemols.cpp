@@ -375,8 +375,9 @@ std::u16string TUniqueMoleculesByINCHIList::CalculateFastMolEqualKey(TMolecule* 
                                                                      int32_t TimeOutSec) {
   if (!M) return {};
   if (Handler) {
-    TMolecule* e = M->ExpandedMol(nullptr);
-    std::u16string inchi = Handler->GetInchi(e ? e : M, Opts.get(), nullptr);
+    TOffFileBudget budget;
+    TMolecule* e = M->ExpandedMol(budget);
+    std::u16string inchi = Handler->GetInchi(e ? e : M, Opts.get(), budget);
     if (!inchi.empty()) return inchi;
   }
   return TUniqueMoleculesList::CalculateFastMolEqualKey(M, DoSafeMol, TimeOutSec);

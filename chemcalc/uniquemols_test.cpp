@@ -9,6 +9,7 @@
 
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/inchi_dll.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/molbuild_testutil.h"
 #include "platform/unicode.h"
 
@@ -182,9 +183,9 @@ TEST_F(UniqueMolsTest, InchiListKeepsTautomersApart) {
   } else {
     TInchi_DllOptions std;
     std.UseDefault = true;
-    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(pyridone.get(), &std, nullptr)),
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(pyridone.get(), &std, TCallBudget())),
               "UBQKCCHYAOITMY-UHFFFAOYSA-N");
-    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(hydroxy.get(), &std, nullptr)),
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(hydroxy.get(), &std, TCallBudget())),
               "UBQKCCHYAOITMY-UHFFFAOYSA-N");
     std::u16string k1 = list.CalculateFastMolEqualKey(pyridone.get(), true, 0);
     std::u16string k2 = list.CalculateFastMolEqualKey(hydroxy.get(), true, 0);

@@ -717,7 +717,8 @@ bool ReadAsMultipleGroup(const TMolecule* Source, const TMolDataMonomer& Bracket
 bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
   Text.clear();
   if (!Mol.AtomHasLabelMol(N)) return false;
-  TMolecule* label = Mol.GetAtomLabelMol(N, nullptr);
+  TOffFileBudget labels;
+  TMolecule* label = Mol.GetAtomLabelMol(N, labels);
   if (!label) return false;
   auto copy = TMolecule::MakeCopy<TMolecule>(label);
   copy->ZeroRadicalsToHydrogens();
@@ -785,7 +786,8 @@ std::u16string LabelElement(TMolecule& Mol, int32_t N) {
   if (N < 1 || N > Mol.AtomsCount()) return {};
   const TAtom& a = *Mol.AtomPtr(N - 1);
   if (a.LongName.empty() || AtomHasSubMol(&a) || RGroupNumberOf(a)) return {};
-  return LabelElementOf(a, Mol.GetAtomLabelMol(N, nullptr));
+  TOffFileBudget labels;
+  return LabelElementOf(a, Mol.GetAtomLabelMol(N, labels));
 }
 
 int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget& Budget) {
@@ -808,7 +810,7 @@ int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget& Budg
       continue;
     }
     // Read here within the file's budget; the calls below are given what it read.
-    const TMolecule* label = Mol.GetAtomLabelMol(n, &Budget);
+    const TMolecule* label = Mol.GetAtomLabelMol(n, Budget);
     if (Budget.Spent()) return 0;
     // A label nothing reads is the unknown atoms' to refuse, naming it.
     if (!label) continue;
@@ -841,7 +843,8 @@ int32_t LabelledValenceField(TMolecule& Mol, int32_t N, std::u16string_view Elem
 
 int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element) {
   // The label's hydrogens: those of its one heavy atom and its hydrogen atoms.
-  const int32_t hydrogens = LabelHydrogensOf(Mol.GetAtomLabelMol(N, nullptr));
+  TOffFileBudget labels;
+  const int32_t hydrogens = LabelHydrogensOf(Mol.GetAtomLabelMol(N, labels));
   if (hydrogens < 0) return -1;
   TAtom& a = *Mol.AtomPtr(N - 1);
   const uint8_t own = a.nH;

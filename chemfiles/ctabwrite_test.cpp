@@ -11,6 +11,7 @@
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "core/clock.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -661,7 +662,7 @@ TEST_F(CTabWrite, LabelMoleculesTravelAsMolfileText) {
     ctftest::TTextIn in(text);
     auto back = TSDFMolecule::Read(in.F);
     ASSERT_TRUE(back->AtomHasLabelMol(2));
-    TMolecule* again = back->GetAtomLabelMol(2, nullptr);
+    TMolecule* again = back->GetAtomLabelMol(2, TCallBudget());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->AtomsCount(), 3) << "two carbons and the attachment";
     EXPECT_EQ(again->GetName(1), u"C ");

@@ -80,7 +80,9 @@ bool IsKnownAlias(TSDFMolecule& Mol, int32_t N, const std::u16string& Text, bool
   }
   if (!QueryAsAliases && (IsGenericQueryAtomText(Text) || IsAtomListText(Text))) return true;
   if (MarkushMassSubNameHook && MarkushMassSubNameHook(Text)) return true;
-  return TryExpandLabels && Mol.GetAtomLabelMol(N, nullptr) != nullptr;
+  if (!TryExpandLabels) return false;
+  TOffFileBudget labels;
+  return Mol.GetAtomLabelMol(N, labels) != nullptr;
 }
 
 // The text written so far into a memory stream.

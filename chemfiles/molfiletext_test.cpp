@@ -13,11 +13,12 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/molwrite_testutil.h"
+#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
-#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/sgconvert_testutil.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datamonomer.h"
@@ -303,14 +304,14 @@ TEST_F(MolfileTextOfGroups, MultipleGroupsCountTheirCopies) {
     auto m = MolfileTextToMol(ctftest::WithCRLF(c.File), 0);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->AtomsCount(), c.FoldedAtoms);
-    ASSERT_NE(m->ExpandedMol(nullptr), nullptr);
-    EXPECT_EQ(sgtest::Formula(*m->ExpandedMol(nullptr)), c.Formula);
+    ASSERT_NE(m->ExpandedMol(TCallBudget()), nullptr);
+    EXPECT_EQ(sgtest::Formula(*m->ExpandedMol(TCallBudget())), c.Formula);
     std::optional<std::string> text = MolToMolfileText(m.get(), 0);
     ASSERT_TRUE(text);
     auto again = MolfileTextToMol(*text, 0);
     ASSERT_TRUE(again) << *text;
     EXPECT_EQ(again->AtomsCount(), c.FoldedAtoms);
-    EXPECT_EQ(sgtest::Formula(*again->ExpandedMol(nullptr)), c.Formula) << *text;
+    EXPECT_EQ(sgtest::Formula(*again->ExpandedMol(TCallBudget())), c.Formula) << *text;
   }
 }
 
@@ -323,13 +324,13 @@ TEST_F(MolfileTextOfGroups, AMultipleGroupOfAnyCountIsDrawnOutAgain) {
     auto m = MolfileTextToMol(n == 51 ? std::string(interoptest::k_alkanediol_mul51) : ctftest::AlkanediolMul(n), 0);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->AtomsCount(), 3);
-    EXPECT_EQ(sgtest::Formula(*m->ExpandedMol(nullptr)), formula);
+    EXPECT_EQ(sgtest::Formula(*m->ExpandedMol(TCallBudget())), formula);
     std::optional<std::string> text = MolToMolfileText(m.get(), 0);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("M  SMT   1 " + std::to_string(n) + "\r\n"), std::string::npos);
     auto again = MolfileTextToMol(*text, 0);
     ASSERT_TRUE(again) << *text;
-    EXPECT_EQ(sgtest::Formula(*again->ExpandedMol(nullptr)), formula);
+    EXPECT_EQ(sgtest::Formula(*again->ExpandedMol(TCallBudget())), formula);
   }
 }
 
@@ -340,7 +341,7 @@ TEST_F(MolfileTextOfGroups, ASuperatomInsidePolymerBracketsStaysInside) {
   ASSERT_TRUE(m);
   for (int32_t round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    TMolecule* x = m->ExpandedMol(nullptr);
+    TMolecule* x = m->ExpandedMol(TCallBudget());
     ASSERT_TRUE(x->MonomersOrNil());
     ASSERT_EQ(x->MonomersOrNil()->Count(), 1);
     const TMolDataMonomer& unit = *x->MonomersOrNil()->At(0);
@@ -435,7 +436,7 @@ TEST_F(MolfileTextOfGroups, LabelsKeepTheirHydrogensAndChargeWhenWrittenAndRead)
     ASSERT_TRUE(m->AddExpandedLabel(c.Label, group));
     for (int32_t round = 0; round < 3; ++round) {
       SCOPED_TRACE(round);
-      TMolecule* x = m->ExpandedMol(nullptr);
+      TMolecule* x = m->ExpandedMol(TCallBudget());
       EXPECT_EQ(sgtest::Formula(*x), c.Formula);
       int32_t charge = 0;
       for (int32_t i = 0; i < x->AtomsCount(); ++i) charge += x->AtomPtr(i)->Charge;
@@ -452,7 +453,7 @@ TEST_F(MolfileTextOfGroups, LabelsKeepTheirHydrogensAndChargeWhenWrittenAndRead)
       auto back = MolfileTextToMol(v3000.Text(), m2sNoLabelChecks);
       ASSERT_TRUE(back) << v3000.Text();
       EXPECT_EQ(back->GetLongName(7), c.Label);
-      EXPECT_EQ(sgtest::Formula(*back->ExpandedMol(nullptr)), c.Formula) << v3000.Text();
+      EXPECT_EQ(sgtest::Formula(*back->ExpandedMol(TCallBudget())), c.Formula) << v3000.Text();
       std::optional<std::string> text = MolToMolfileText(m.get(), 0);
       ASSERT_TRUE(text);
       // The label is no element symbol; the check of labels is not what is tried here.

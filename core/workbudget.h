@@ -166,31 +166,32 @@ private:
   uint64_t FSerial;
 };
 
+// The budget of work a public call starts off any file (a formula or a mass asked, a MOL file
+// written, two molecules compared): a file's steps and no deadline, so that the labels read
+// there are bound as they are on the search. Made where that work starts; a stage given a
+// budget never makes one of its own.
+class TOffFileBudget : public TWorkBudget {
+public:
+  TOffFileBudget() : TWorkBudget(WorkSteps::File) {}
+};
+
 // Work kept for later callers (a label read, an expansion made): what it cost and which budget
 // paid for it. Handed to a caller with another budget, it charges that budget what it cost,
 // in the stage in hand, so that no budget gets for nothing what another paid for; the budget
 // that paid gets it again for nothing.
 class TKeptWork {
 public:
-  // Budget (nil: none) paid for it what it spent past UsedBefore, its Used() when the work
-  // began.
-  void PaidBy(const TWorkBudget* Budget, int64_t UsedBefore) {
-    if (!Budget) return;
-    FSteps = Budget->Used() - UsedBefore;
-    FPayer = Budget->Serial();
+  // Budget paid for it what it spent past UsedBefore, its Used() when the work began.
+  void PaidBy(const TWorkBudget& Budget, int64_t UsedBefore) {
+    FSteps = Budget.Used() - UsedBefore;
+    FPayer = Budget.Serial();
   }
-  // Handed to Budget (nil: a caller off the search, charged nothing); false where Budget
-  // must pay for it and cannot.
-  bool HandTo(TWorkBudget* Budget) {
-    if (!Budget || Budget->Serial() == FPayer) return true;
-    if (!Budget->Spend(FSteps)) return false;
-    FPayer = Budget->Serial();
+  // Handed to Budget; false where Budget must pay for it and cannot.
+  bool HandTo(TWorkBudget& Budget) {
+    if (Budget.Serial() == FPayer) return true;
+    if (!Budget.Spend(FSteps)) return false;
+    FPayer = Budget.Serial();
     return true;
-  }
-  // Done off the search, where no budget paid: Steps is what a budget is charged for it.
-  void PricedAt(int64_t Steps) {
-    FSteps = Steps;
-    FPayer = 0;
   }
   int64_t Steps() const { return FSteps; }
 

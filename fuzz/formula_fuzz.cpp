@@ -7,6 +7,7 @@
 
 #include "chemcalc/dbbrutto.h"
 #include "chemcalc/formtrans.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   // A label on an atom, entered by a bond or standing alone.
   try {
-    TFromTextMolecule::Create(text, (flags & 1) == 0);
+    TFromTextMolecule::Create(text, (flags & 1) == 0, TLabelSide::Unknown, TCallBudget());
   } catch (const EFail&) {
   }
   return 0;

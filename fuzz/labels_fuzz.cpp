@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -111,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const TLabelSide side = (flags & 2) ? TLabelSide::Right : TLabelSide::Unknown;
   std::unique_ptr<TFromTextMolecule> first, again;
   try {
-    first = TFromTextMolecule::Create(label, group, side);
+    first = TFromTextMolecule::Create(label, group, side, TCallBudget());
   } catch (const EFail&) {
   }
   try {
-    again = TFromTextMolecule::Create(label, group, side);
+    again = TFromTextMolecule::Create(label, group, side, TCallBudget());
   } catch (const EFail&) {
   }
   // Counted work decides, and a label past its own steps is remembered as such: the second

@@ -13,17 +13,14 @@ enum : uint8_t { kItemHasMol = 0x01, kItemHasUtf8 = 0x04 };
 
 // ---- TExpandedLabelItem ----
 
-TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol,
-                                       TWorkBudget* Budget)
-    : FMol(std::move(aMol)), FLabel(aLabel) {
-  if (FMol) return;
-  // Off the search, the label is read with a budget of its own, and what it cost is known
-  // all the same.
-  TWorkBudget own(WorkSteps::Label);
-  TWorkBudget& budget = Budget ? *Budget : own;
-  const int64_t before = budget.Used();
-  FMol = CreateMoleculeFromLabel(FLabel, &budget);
-  Work.PaidBy(&budget, before);
+TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol)
+    : FMol(std::move(aMol)), FLabel(aLabel) {}
+
+TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, TWorkBudget& Budget)
+    : FLabel(aLabel) {
+  const int64_t before = Budget.Used();
+  FMol = CreateMoleculeFromLabel(FLabel, Budget);
+  Work.PaidBy(Budget, before);
 }
 
 std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::CreateCopy(const TExpandedLabelItem& Item) {
@@ -35,10 +32,8 @@ std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::CreateCopy(const TExpand
 }
 
 std::unique_ptr<TMolecule> TExpandedLabelItem::CreateMoleculeFromLabel(std::u16string_view ALabel,
-                                                                       TWorkBudget* Budget) {
-  TWorkBudget own(WorkSteps::Label);
-  std::unique_ptr<TMolecule> m =
-      LabelMoleculeHook ? LabelMoleculeHook(ALabel, Budget ? Budget : &own) : nullptr;
+                                                                       TWorkBudget& Budget) {
+  std::unique_ptr<TMolecule> m = LabelMoleculeHook ? LabelMoleculeHook(ALabel, Budget) : nullptr;
   if (!m) return nullptr;
   for (TAtom* a : *m) a->HasNoCoord = true;
   m->ClearAllAtomMarks();
@@ -81,12 +76,14 @@ bool TExpandedLabelItem::IsEqualTo(const TExpandedLabelItem* LI) const {
   return FMol && FMol->SimpleExactEqual(LI->FMol.get());
 }
 
-void TExpandedLabelItem::SetTheLabel(std::u16string_view Value) {
+void TExpandedLabelItem::SetTheLabel(std::u16string_view Value, TWorkBudget& Budget) {
   if (Value == FLabel) return;
   FLabel = Value;
   FMol.reset();
-  FMol = CreateMoleculeFromLabel(FLabel, nullptr);
   Work = {};
+  const int64_t before = Budget.Used();
+  FMol = CreateMoleculeFromLabel(FLabel, Budget);
+  Work.PaidBy(Budget, before);
 }
 
 // ---- TExpandedLabels ----
@@ -126,48 +123,45 @@ void TExpandedLabels::Store(TBaseStream& S) {
 
 bool TExpandedLabels::AddItem(std::u16string_view Value, std::unique_ptr<TMolecule>& aMol) {
   if (FindItem(Value)) return false;
-  Insert(new TExpandedLabelItem(Value, std::move(aMol), nullptr));
+  Insert(new TExpandedLabelItem(Value, std::move(aMol)));
   return true;
 }
 
 namespace {
 
 // Kept work handed to Budget, paid in the Labels stage: false where Budget has ended.
-bool HandLabelTo(TKeptWork& Work, TWorkBudget* Budget) {
-  if (!Budget) return true;
-  const TWorkBudget::TStage labels(*Budget, TWorkKind::Labels);
+bool HandLabelTo(TKeptWork& Work, TWorkBudget& Budget) {
+  const TWorkBudget::TStage labels(Budget, TWorkKind::Labels);
   return Work.HandTo(Budget);
 }
 
 } // namespace
 
-TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value, TWorkBudget* Budget) {
+TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value, TWorkBudget& Budget) {
   if (Value.empty()) return nullptr;
   if (!RightLabelMoleculeHook) return GetMol(Value, Budget);
   if (auto it = FRightDrawn.find(Value); it != FRightDrawn.end())
     return HandLabelTo(it->second.Work, Budget) ? it->second.Mol.get() : nullptr;
-  TWorkBudget own(WorkSteps::Label);
-  TWorkBudget& budget = Budget ? *Budget : own;
-  const int64_t before = budget.Used();
-  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value, &budget);
+  const int64_t before = Budget.Used();
+  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value, Budget);
   if (m) {
     for (TAtom* a : *m) a->HasNoCoord = true;
     m->ClearAllAtomMarks();
   }
   // A label the file's budget ran out on is no answer about the label: not kept.
-  if (!m && Budget && Budget->Spent()) return nullptr;
+  if (!m && Budget.Spent()) return nullptr;
   TRightDrawn kept{std::move(m), {}};
-  kept.Work.PaidBy(&budget, before);
+  kept.Work.PaidBy(Budget, before);
   return FRightDrawn.emplace(std::u16string(Value), std::move(kept)).first->second.Mol.get();
 }
 
-TMolecule* TExpandedLabels::GetMol(std::u16string_view Value, TWorkBudget* Budget) {
+TMolecule* TExpandedLabels::GetMol(std::u16string_view Value, TWorkBudget& Budget) {
   if (Value.empty()) return nullptr;
   if (TExpandedLabelItem* item = FindItem(Value))
     return HandLabelTo(item->Work, Budget) ? item->FMol.get() : nullptr;
-  std::unique_ptr<TExpandedLabelItem> item(new TExpandedLabelItem(Value, nullptr, Budget));
+  std::unique_ptr<TExpandedLabelItem> item(new TExpandedLabelItem(Value, Budget));
   // A label the file's budget ran out on is no answer about the label: not kept.
-  if (!item->FMol && Budget && Budget->Spent()) return nullptr;
+  if (!item->FMol && Budget.Spent()) return nullptr;
   TExpandedLabelItem* kept = item.release();
   Insert(kept);
   return kept->FMol.get();

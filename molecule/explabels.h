@@ -13,10 +13,10 @@
 #include "molecule/moleculs.h"
 
 // The molecule a label stands for (the radical base, then the condensed-formula reader);
-// filled by those modules. Empty: no molecule for any label. Its reading is paid from Budget
-// (never nil: the file's on the search, else a budget of the label's own).
+// filled by those modules. Empty: no molecule for any label. Its reading is paid from Budget,
+// the caller's (the file's on the search).
 using TLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label,
-                                                         TWorkBudget* Budget);
+                                                          TWorkBudget& Budget);
 inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
 
 // Where a label is drawn beside the atom it is bonded to. Drawn to the right it is written
@@ -25,22 +25,22 @@ inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
 enum class TLabelSide { Unknown, Right };
 // The molecule of a label drawn to the right of its atom; filled with LabelMoleculeHook.
 using TRightLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label,
-                                                              TWorkBudget* Budget);
+                                                               TWorkBudget& Budget);
 inline TRightLabelMoleculeHook RightLabelMoleculeHook = nullptr;
 
 class TExpandedLabelItem : public TBaseObject {
   TBX_CLASS_NAME(TExpandedLabelItem)
 public:
-  // Takes aMol; without one the molecule is made from the label at once, paid from Budget
-  // (nil: off the search, a budget of the label's own).
-  TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol,
-                     TWorkBudget* Budget);
+  // Takes aMol (nil: the label has none).
+  TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol);
+  // The molecule made from the label at once, paid from Budget.
+  TExpandedLabelItem(std::u16string_view aLabel, TWorkBudget& Budget);
   // The label and a copy of the molecule, with what its reading cost.
   static std::unique_ptr<TExpandedLabelItem> CreateCopy(const TExpandedLabelItem& Item);
   // The molecule for the label, with HasNoCoord set and the marks cleared; nil when none. Paid
-  // from Budget (nil: off the search, a budget of the label's own).
+  // from Budget.
   static std::unique_ptr<TMolecule> CreateMoleculeFromLabel(std::u16string_view ALabel,
-                                                            TWorkBudget* Budget);
+                                                            TWorkBudget& Budget);
   // A set chunk with flag bit 0 (a molecule follows) and bit 2 (a UTF-8 copy of the label
   // follows). A molecule that fails to load leaves FMol nil; the failure does not escape.
   static std::unique_ptr<TExpandedLabelItem> Load(TBaseStream& S);
@@ -49,8 +49,8 @@ public:
   bool IsEqualTo(const TExpandedLabelItem* LI) const;
 
   const std::u16string& TheLabel() const { return FLabel; }
-  // A different text rebuilds the molecule from it.
-  void SetTheLabel(std::u16string_view Value);
+  // A different text rebuilds the molecule from it, paid from Budget.
+  void SetTheLabel(std::u16string_view Value, TWorkBudget& Budget);
 
   std::unique_ptr<TMolecule> FMol;
   std::u16string FLabel;
@@ -75,19 +75,18 @@ public:
   static std::unique_ptr<TExpandedLabels> Load(TBaseStream& S);
   void Store(TBaseStream& S);
 
-  // A new label gets an item owning aMol (or one built from the label): True. A known label
+  // A new label gets an item owning aMol (nil: the label has none): True. A known label
   // answers False and leaves the list and aMol alone.
   bool AddItem(std::u16string_view Value, std::unique_ptr<TMolecule>& aMol);
   // The label's molecule; an unknown label is inserted with the molecule built for it
   // (possibly nil), so that failed labels are not built again. Nil for an empty label. A label
-  // read now is paid from Budget (nil: off the search, a budget of the label's own); one read
-  // before under another budget charges Budget, in the Labels stage, what its reading cost.
-  // Nil, the label not kept, where Budget ends.
-  TMolecule* GetMol(std::u16string_view Value, TWorkBudget* Budget);
+  // read now is paid from Budget; one read before under another budget charges Budget, in the
+  // Labels stage, what its reading cost. Nil, the label not kept, where Budget ends.
+  TMolecule* GetMol(std::u16string_view Value, TWorkBudget& Budget);
   // The molecule of the label drawn to the right of its atom (RightLabelMoleculeHook), kept
   // beside the list and not stored with it, paid as GetMol's; GetMol's when there is no such
   // hook.
-  TMolecule* GetRightDrawnMol(std::u16string_view Value, TWorkBudget* Budget);
+  TMolecule* GetRightDrawnMol(std::u16string_view Value, TWorkBudget& Budget);
   TExpandedLabelItem* FindItem(std::u16string_view Label) const;
 
   void* GetItem(TBaseStream& S) override;

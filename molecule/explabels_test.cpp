@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/memstreams.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/mol_data_testutil.h"
 #include "molecule/molbuild_testutil.h"
 #include "platform/codepage.h"
@@ -18,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Builds "Me" as one carbon with a mark set; counts the look-ups.
 int gLookups = 0;
-std::unique_ptr<TMolecule> TestLabelMolecule(std::u16string_view Label, TWorkBudget*) {
+std::unique_ptr<TMolecule> TestLabelMolecule(std::u16string_view Label, TWorkBudget&) {
   ++gLookups;
   if (Label != u"Me") return nullptr;
   auto m = MakeMol({u"C"}, {});
@@ -42,20 +43,20 @@ Bytes MolForm(TMolecule& M) {
 TEST(ExpandedLabels, MoleculesFromLabelsAreRememberedEvenWhenMissing) {
   TLabelHook hook;
   TExpandedLabels l;
-  EXPECT_EQ(l.GetMol(u"", nullptr), nullptr);
-  EXPECT_EQ(l.GetMol(u"Xyz", nullptr), nullptr);
-  EXPECT_EQ(l.GetMol(u"Xyz", nullptr), nullptr);
+  EXPECT_EQ(l.GetMol(u"", TCallBudget()), nullptr);
+  EXPECT_EQ(l.GetMol(u"Xyz", TCallBudget()), nullptr);
+  EXPECT_EQ(l.GetMol(u"Xyz", TCallBudget()), nullptr);
   EXPECT_EQ(gLookups, 1);
-  TMolecule* me = l.GetMol(u"Me", nullptr);
+  TMolecule* me = l.GetMol(u"Me", TCallBudget());
   ASSERT_NE(me, nullptr);
   EXPECT_TRUE(me->AtomPtr(0)->HasNoCoord);
   EXPECT_EQ(me->GetAtomMark(1, 3), 0);
-  EXPECT_EQ(l.GetMol(u"Me", nullptr), me);
+  EXPECT_EQ(l.GetMol(u"Me", TCallBudget()), me);
   EXPECT_EQ(gLookups, 2);
 
-  TExpandedLabelItem item(u"Xyz", nullptr, nullptr);
+  TExpandedLabelItem item(u"Xyz", TCallBudget());
   EXPECT_EQ(item.FMol, nullptr);
-  item.SetTheLabel(u"Me");
+  item.SetTheLabel(u"Me", TCallBudget());
   EXPECT_NE(item.FMol, nullptr);
   EXPECT_EQ(item.TheLabel(), u"Me");
 }
@@ -79,7 +80,7 @@ TEST(ExpandedLabels, SortedOrdinallyAndCaseSensitive) {
 
 TEST(ExpandedLabels, ItemStoredForm) {
   if (plat::SystemCodePage() != 1252) GTEST_SKIP() << "needs a Western European code page";
-  TExpandedLabelItem item(u"\u03B1Ph", Ethane(), nullptr);
+  TExpandedLabelItem item(u"\u03B1Ph", Ethane());
   TMemStream s;
   item.Store(s);
   TBytes payload;
@@ -95,7 +96,7 @@ TEST(ExpandedLabels, ItemStoredForm) {
   EXPECT_EQ(s.GetPos(), s.GetSize());
 
   // An ASCII label without a molecule: flags 0, only the 8-bit label.
-  TExpandedLabelItem bare(u"Et", nullptr, nullptr);
+  TExpandedLabelItem bare(u"Et", nullptr);
   TMemStream b;
   bare.Store(b);
   TBytes e2;
@@ -109,7 +110,7 @@ TEST(ExpandedLabels, ListRoundTripDropsItemsWithoutMolecules) {
     std::unique_ptr<TMolecule> m = Ethane();
     l.AddItem(s, m);
   }
-  l.GetMol(u"Unknown", nullptr); // remembered without a molecule
+  l.GetMol(u"Unknown", TCallBudget()); // remembered without a molecule
   ASSERT_EQ(l.Count(), 4);
   TMemStream s;
   l.Store(s);

@@ -459,12 +459,6 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
 }
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
-                                                             TLabelSide Side) {
-  TWorkBudget own(WorkSteps::Label);
-  return Create(S, IsRadical, Side, own);
-}
-
-std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
                                                              TLabelSide Side, TWorkBudget& budget) {
   Work = {};
   const uint64_t stepsBefore = LabelBondingSteps();

@@ -113,9 +113,6 @@ public:
   // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
                                                    TLabelSide Side, TWorkBudget& Budget);
-  // Off the search (tests, tools): the same with a budget of the label's own.
-  static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
-                                                   TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
   // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.

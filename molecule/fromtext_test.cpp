@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
@@ -140,7 +141,8 @@ TEST_F(FromText, PublishedGroupFormulas) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
     std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
+    ASSERT_NO_THROW(
+        m = TFromTextMolecule::Create(c.Label, true, TLabelSide::Unknown, TCallBudget()));
     EXPECT_EQ(Formula(*m), c.Formula);
     EXPECT_EQ(BondsOfOrder(*m, bcDouble), c.Double);
     EXPECT_EQ(BondsOfOrder(*m, bcTriple), c.Triple);
@@ -159,7 +161,7 @@ TEST_F(FromText, CopiesMadeByACountNeverChain) {
     LabelAuditOn = audit;
     for (std::u16string_view label : {u"CO3H", u"O3Me", u"O3", u"O2H"}) {
       SCOPED_TRACE(plat::Utf16ToUtf8(label) + (audit ? " checked" : ""));
-      EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
+      EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right, TCallBudget()), EFail);
     }
   }
   // Read as a whole molecule (no grammar to refuse them), the search's rule alone keeps
@@ -167,36 +169,39 @@ TEST_F(FromText, CopiesMadeByACountNeverChain) {
   LabelAuditOn = false;
   for (std::u16string_view label : {u"ClO2Cl", u"O2"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label) + " as a molecule");
-    EXPECT_THROW(TFromTextMolecule::Create(label, false, TLabelSide::Right), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(label, false, TLabelSide::Right, TCallBudget()), EFail);
   }
   LabelAuditOn = true;
   // What nothing else bonds still chains: the azide, a repeated CH2.
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"N3", true)), "N3");
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"(CH2)3H", true)), "C3H7");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"N3", true, TLabelSide::Unknown, TCallBudget())),
+            "N3");
+  EXPECT_EQ(
+      Formula(*TFromTextMolecule::Create(u"(CH2)3H", true, TLabelSide::Unknown, TCallBudget())),
+      "C3H7");
 }
 
 TEST_F(FromText, BondsWhereTheTextPutsThem) {
   // COOH: the first oxygen double, the second single with its hydrogen.
-  auto cooh = TFromTextMolecule::Create(u"COOH", true);
+  auto cooh = TFromTextMolecule::Create(u"COOH", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(cooh->GetBond(1, 2), bcDouble);
   EXPECT_EQ(cooh->GetBond(1, 3), bcSingle);
   EXPECT_EQ(cooh->GetNH(3), 1);
   // Ethyl by text: hydrogens 2 and 3.
-  auto et = TFromTextMolecule::Create(u"CH2CH3", true);
+  auto et = TFromTextMolecule::Create(u"CH2CH3", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(et->GetNH(1), 2);
   EXPECT_EQ(et->GetNH(2), 3);
   // SO3H: sulfur with two S=O.
-  auto so3h = TFromTextMolecule::Create(u"SO3H", true);
+  auto so3h = TFromTextMolecule::Create(u"SO3H", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(so3h->GetName(1), u"S ");
   EXPECT_EQ(BondsOfOrder(*so3h, bcDouble), 2);
   // Nitro in the charge-separated form: N+ with O- single and O double.
-  auto no2 = TFromTextMolecule::Create(u"NO2", true);
+  auto no2 = TFromTextMolecule::Create(u"NO2", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(Formula(*no2), "NO2");
   EXPECT_EQ(no2->GetCharge(1), 1);
   EXPECT_EQ(no2->GetCharge(2) + no2->GetCharge(3), -1);
   EXPECT_EQ(BondsOfOrder(*no2, bcDouble), 1);
   // Phosphonic acid: its hydrogens on two oxygen atoms, none on phosphorus.
-  auto po3h2 = TFromTextMolecule::Create(u"PO3H2", true);
+  auto po3h2 = TFromTextMolecule::Create(u"PO3H2", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(po3h2->GetName(1), u"P ");
   EXPECT_EQ(po3h2->GetNH(1), 0);
   int hydroxyls = 0;
@@ -204,13 +209,13 @@ TEST_F(FromText, BondsWhereTheTextPutsThem) {
     if (po3h2->GetName(i) == u"O " && po3h2->GetNH(i) == 1) ++hydroxyls;
   EXPECT_EQ(hydroxyls, 2);
   // CF3: three fluorines on the carbon, each a copy of its own.
-  auto cf3 = TFromTextMolecule::Create(u"CF3", true);
+  auto cf3 = TFromTextMolecule::Create(u"CF3", true, TLabelSide::Unknown, TCallBudget());
   for (int32_t f = 2; f <= 4; ++f) EXPECT_EQ(cf3->GetBond(1, f), bcSingle);
 }
 
 TEST_F(FromText, RingGroups) {
   // Phenyl: one six-ring of carbons, three double bonds, R on a ring carbon.
-  auto ph = TFromTextMolecule::Create(u"C6H5", true);
+  auto ph = TFromTextMolecule::Create(u"C6H5", true, TLabelSide::Unknown, TCallBudget());
   ASSERT_EQ(ph->AtomsCount(), 7);
   for (int32_t i = 1; i <= 6; ++i) {
     SCOPED_TRACE(i);
@@ -220,7 +225,7 @@ TEST_F(FromText, RingGroups) {
     EXPECT_EQ(ring, 2);
   }
   // Para: the methyl sits on the ring carbon three bonds from the CH2.
-  auto tolyl = TFromTextMolecule::Create(u"CH2C6H4CH3", true);
+  auto tolyl = TFromTextMolecule::Create(u"CH2C6H4CH3", true, TLabelSide::Unknown, TCallBudget());
   int32_t methyl = 0, ipso = 0;
   for (int32_t i = 1; i <= tolyl->AtomsCount(); ++i)
     if (tolyl->GetName(i) == u"C " && tolyl->GetNH(i) == 3) methyl = i;
@@ -242,7 +247,7 @@ TEST_F(FromText, RingGroups) {
   EXPECT_EQ(dist[para], 3);
   // A leading para-phenylene keeps its ring carbons at valence 4: R and the methyl on
   // opposite carbons.
-  auto lead = TFromTextMolecule::Create(u"C6H4CH3", true);
+  auto lead = TFromTextMolecule::Create(u"C6H4CH3", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(Formula(*lead), "C7H7");
   for (int32_t i = 1; i <= lead->AtomsCount(); ++i) EXPECT_LE(AtomValence(*lead->AtomPtr(i - 1)), 4);
 }
@@ -296,9 +301,12 @@ TEST_F(FromText, AFilesBudgetPaysForEveryLabelReadUnderIt) {
   EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_EQ(LastLabelWork().Tokens, 0u);
   // Without a budget of the file's, each label has its own.
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true)), "C2H5O");
+  EXPECT_EQ(
+      Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, TCallBudget())),
+      "C2H5O");
   EXPECT_EQ(LastLabelWork().Spent, cost);
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2SH", true)), "CH3S");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2SH", true, TLabelSide::Unknown, TCallBudget())),
+            "CH3S");
 }
 
 TEST_F(FromText, Failures) {
@@ -315,13 +323,13 @@ TEST_F(FromText, Failures) {
                                      u"C99999999999H3", carbonGroups, u"C256H513", u"CH3)"};
   for (std::u16string_view s : bad) {
     SCOPED_TRACE(plat::Utf16ToUtf8(s));
-    EXPECT_THROW(TFromTextMolecule::Create(s, true), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(s, true, TLabelSide::Unknown, TCallBudget()), EFail);
     // Refused before any bonding is searched, the text cut a bounded number of times.
     EXPECT_EQ(LastLabelWork().Steps, 0u);
     EXPECT_FALSE(LastLabelWork().OverBudget);
     EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(s)) << LastLabelWork().Tokens;
   }
-  auto m = TFromTextMolecule::Create(fifty, true);
+  auto m = TFromTextMolecule::Create(fifty, true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(m->AtomsCount(), 51); // 50 carbons and "R "
 }
 
@@ -329,12 +337,13 @@ TEST_F(FromText, ExpandTxtInTheRootFolder) {
   static std::u16string dir;
   const std::u16string file = WriteExpandTxt(
       u"tbx_fromtext_root", "Ph\tC6H5\r\none two three\r\nc@ooh COOH\r\n", dir);
-  EXPECT_THROW(TFromTextMolecule::Create(u"Ph", true), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"Ph", true, TLabelSide::Unknown, TCallBudget()), EFail);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{dir}; };
   ASSERT_NE(ExpandRules(), nullptr);
-  auto ph = TFromTextMolecule::Create(u"Ph", true);
+  auto ph = TFromTextMolecule::Create(u"Ph", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(Formula(*ph), "C6H5");
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"cooh", true)), "CHO2");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"cooh", true, TLabelSide::Unknown, TCallBudget())),
+            "CHO2");
   ASSERT_NE(ExpandRules(), nullptr);
   EXPECT_EQ(ExpandRules()->Count(), 2);
   // Read from two threads at once, rules loading on the first.
@@ -343,7 +352,9 @@ TEST_F(FromText, ExpandTxtInTheRootFolder) {
   auto work = [&](int k) {
     for (int i = 0; i < 20; ++i) {
       try {
-        results[k] += Formula(*TFromTextMolecule::Create(i % 2 ? u"Ph" : u"C(O)OCH3", true)) + " ";
+        results[k] += Formula(*TFromTextMolecule::Create(i % 2 ? u"Ph" : u"C(O)OCH3", true,
+                                                         TLabelSide::Unknown, TCallBudget())) +
+                      " ";
       } catch (const EFail&) {
         results[k] += "fail ";
       }
@@ -368,14 +379,16 @@ TEST_F(FromText, DeepNestingIsRefused) {
     for (int i = Levels - 1; i >= 0; --i) s += Close[size_t(i) % Close.size()];
     return s;
   };
-  auto fifty = TFromTextMolecule::Create(nested(50, u"([{", u")]}"), true);
+  auto fifty = TFromTextMolecule::Create(nested(50, u"([{", u")]}"), true, TLabelSide::Unknown,
+                                         TCallBudget());
   EXPECT_EQ(Formula(*fifty), "CH3");
   for (const int levels : {51, 20000}) {
     SCOPED_TRACE(levels);
     // Refused before any bonding is searched, the text cut a bounded number of times.
     auto refusedAtOnce = [levels](const std::u16string& Label, bool IsRadical) {
       SCOPED_TRACE(Label.size());
-      EXPECT_THROW(TFromTextMolecule::Create(Label, IsRadical), EFail);
+      EXPECT_THROW(TFromTextMolecule::Create(Label, IsRadical, TLabelSide::Unknown, TCallBudget()),
+                   EFail);
       EXPECT_EQ(LastLabelWork().Steps, 0u);
       EXPECT_FALSE(LastLabelWork().OverBudget);
       EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(Label, levels)) << LastLabelWork().Tokens;
@@ -482,12 +495,13 @@ TEST_F(ShippedExpandRules, AbbreviationsGiveTheirGroups) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
     std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
+    ASSERT_NO_THROW(
+        m = TFromTextMolecule::Create(c.Label, true, TLabelSide::Unknown, TCallBudget()));
     EXPECT_EQ(Formula(*m), c.Formula);
     EXPECT_EQ(m->GetNH(1), c.FirstH);
   }
   // Acetyl through the rule: the attachment carbon doubly bonded to its oxygen.
-  auto ac = TFromTextMolecule::Create(u"Ac", true);
+  auto ac = TFromTextMolecule::Create(u"Ac", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(ac->GetName(1), u"C ");
   EXPECT_EQ(BondsOfOrder(*ac, bcDouble), 1);
 }
@@ -498,7 +512,7 @@ TEST_F(ShippedExpandRules, GenericLabelsAreRefusedUnlessARuleReadsThem) {
   for (std::u16string_view label : {u"Ar", u"Het", u"X", u"R'", u"Q", u"Np", u" Ar "}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_TRUE(IsGenericLabel(label));
-    EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()), EFail);
   }
   for (std::u16string_view label : {u"Ph", u"OAr", u"Arg", u"CH3"})
     EXPECT_FALSE(IsGenericLabel(label));
@@ -512,14 +526,18 @@ TEST_F(ShippedExpandRules, GenericLabelsAreRefusedUnlessARuleReadsThem) {
   folders.insert(folders.begin(), dir);
   ExpandFoldersHook = [] { return folders; };
   FreeExpandRules();
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ar", true)), "C6H5");
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ph", true)), "CH3");
-  EXPECT_THROW(TFromTextMolecule::Create(u"Me", true), EFail); // not in the user's rules
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ar", true, TLabelSide::Unknown, TCallBudget())),
+            "C6H5");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ph", true, TLabelSide::Unknown, TCallBudget())),
+            "CH3");
+  EXPECT_THROW(TFromTextMolecule::Create(u"Me", true, TLabelSide::Unknown, TCallBudget()),
+               EFail); // not in the user's rules
   plat::DeleteFileAt(file);
   plat::RemoveDir(dir);
   FreeExpandRules();
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ph", true)), "C6H5");
-  EXPECT_THROW(TFromTextMolecule::Create(u"Ar", true), EFail);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ph", true, TLabelSide::Unknown, TCallBudget())),
+            "C6H5");
+  EXPECT_THROW(TFromTextMolecule::Create(u"Ar", true, TLabelSide::Unknown, TCallBudget()), EFail);
 }
 
 // Labels drawn on the left side of a ring, written from their far end, are read from the
@@ -548,7 +566,8 @@ TEST_F(ShippedExpandRules, LabelsReadFromTheirAttachmentAtom) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
     std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
+    ASSERT_NO_THROW(
+        m = TFromTextMolecule::Create(c.Label, true, TLabelSide::Unknown, TCallBudget()));
     EXPECT_EQ(Formula(*m), c.Formula);
     // The "R " atom sits on the attachment atom, atom 1.
     EXPECT_EQ(m->GetName(1), c.First);
@@ -563,7 +582,7 @@ TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
   // refused.
   for (std::u16string_view label : {u"PrCl3", u"AcBr3", u"Y", u"Nps", u"OTBPS"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()), EFail);
   }
   const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
@@ -611,15 +630,17 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
       // give another group: refused.
       if (r.Compound && groups > 1) {
         try {
-          m = TFromTextMolecule::Create(label, true, TLabelSide::Right);
+          m = TFromTextMolecule::Create(label, true, TLabelSide::Right, TCallBudget());
         } catch (const EFail&) {
           continue;
         }
       }
       if (!m) {
-        ASSERT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Right));
+        ASSERT_NO_THROW(
+            m = TFromTextMolecule::Create(label, true, TLabelSide::Right, TCallBudget()));
       }
-      ASSERT_NO_THROW(group = TFromTextMolecule::Create(r.FOrgStr, true));
+      ASSERT_NO_THROW(
+          group = TFromTextMolecule::Create(r.FOrgStr, true, TLabelSide::Unknown, TCallBudget()));
       EXPECT_EQ(m->GetName(1), PadAtomName(sym));
       // The element and its groups, each the group as read alone.
       int32_t groupAtoms = group->AtomsCount() - 1;
@@ -692,11 +713,11 @@ using fromtexttest::CanonicalBonds;
 // The label drawn on Side reads as Bonds, or is refused where Bonds is nullptr.
 void ExpectLabelRead(std::u16string_view Label, TLabelSide Side, const char* Bonds) {
   if (!Bonds) {
-    EXPECT_THROW(TFromTextMolecule::Create(Label, true, Side), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(Label, true, Side, TCallBudget()), EFail);
     return;
   }
   std::unique_ptr<TFromTextMolecule> m;
-  ASSERT_NO_THROW(m = TFromTextMolecule::Create(Label, true, Side));
+  ASSERT_NO_THROW(m = TFromTextMolecule::Create(Label, true, Side, TCallBudget()));
   EXPECT_EQ(CanonicalBonds(*m), Bonds);
 }
 
@@ -909,18 +930,22 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
   EXPECT_EQ(ExpandRules()->Count(), 139);
-  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true)),
-            "CH2-CH2 CH2-CH3 CH2-O O-R");
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"NHAc", true)), "C2H4NO");
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"AcO", true)), "C2H3O2");
+  EXPECT_EQ(
+      CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true, TLabelSide::Unknown, TCallBudget())),
+      "CH2-CH2 CH2-CH3 CH2-O O-R");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"NHAc", true, TLabelSide::Unknown, TCallBudget())),
+            "C2H4NO");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"AcO", true, TLabelSide::Unknown, TCallBudget())),
+            "C2H3O2");
 
   static std::u16string dir;
   const std::u16string file = WriteExpandTxt(u"tbx_fromtext_found", "Pr (CH3)\r\n", dir);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{dir}; };
   FreeExpandRules();
   EXPECT_EQ(ExpandRules()->Count(), 1);
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"OPr", true)), "CH3O");
-  EXPECT_THROW(TFromTextMolecule::Create(u"Boc", true), EFail);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"OPr", true, TLabelSide::Unknown, TCallBudget())),
+            "CH3O");
+  EXPECT_THROW(TFromTextMolecule::Create(u"Boc", true, TLabelSide::Unknown, TCallBudget()), EFail);
   plat::DeleteFileAt(file);
   plat::RemoveDir(dir);
   FreeExpandRules();
@@ -1111,7 +1136,7 @@ TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
       }
       m.SetBond(1, 2, bcSingle, true);
       m.SetLongName(2, std::u16string(text));
-      TMolecule* label = m.GetAtomLabelMol(2, nullptr);
+      TMolecule* label = m.GetAtomLabelMol(2, TCallBudget());
       if (text == u"MeO") {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
@@ -1316,7 +1341,8 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
   std::vector<std::string> r;
   for (const TGeneratedRow& row : Rows) {
     try {
-      const auto m = TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side);
+      const auto m =
+          TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side, TCallBudget());
       r.push_back(CanonicalBonds(*m));
       if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(row.Label), row.Side, *m))
         GrammarOracleDisagrees.push_back(row.Label);
@@ -1403,16 +1429,17 @@ TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   EXPECT_EQ(LastLabelWork().Steps, 0u);
   EXPECT_EQ(second.Used(), first.Used()) << "a remembered label pays what its reading cost";
 
-  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true, TLabelSide::Unknown, TCallBudget()), EFail);
   EXPECT_FALSE(LastLabelWork().Remembered);
-  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true, TLabelSide::Unknown, TCallBudget()), EFail);
   EXPECT_TRUE(LastLabelWork().Remembered);
 
   TWorkBudget cut(1);
   EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, cut), EFail);
   EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_FALSE(LastLabelWork().Remembered);
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"SO2Et", true)), "C2H5O2S");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, TCallBudget())),
+            "C2H5O2S");
   EXPECT_FALSE(LastLabelWork().Remembered) << "a refusal for the file's budget was remembered";
   EXPECT_FALSE(LastLabelWork().OverBudget);
   // Remembered, a label the file's budget cannot pay for is refused as the budget's, as it is
@@ -1445,7 +1472,7 @@ TEST_F(ShippedExpandRules, AnyTextReadsOrIsRefused) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     for (TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
       try {
-        const auto m = TFromTextMolecule::Create(label, true, side);
+        const auto m = TFromTextMolecule::Create(label, true, side, TCallBudget());
         EXPECT_EQ(m->GetName(m->AtomsCount()), u"R ");
         ++read;
       } catch (const EFail&) {
@@ -1551,7 +1578,8 @@ TComposedRows ReadComposedRows(const std::string& Table) {
     };
     try {
       const auto m = TFromTextMolecule::Create(
-          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown);
+          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown,
+          TCallBudget());
       answer = CanonicalBonds(*m);
       cost();
       if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(label),
@@ -1733,7 +1761,7 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
     std::unique_ptr<TFromTextMolecule> m;
     try {
-      m = TFromTextMolecule::Create(c.Label, true, c.Side);
+      m = TFromTextMolecule::Create(c.Label, true, c.Side, TCallBudget());
     } catch (const EFail&) {
       continue;
     }
@@ -1785,7 +1813,7 @@ TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
       SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
       std::unique_ptr<TFromTextMolecule> m;
       try {
-        m = TFromTextMolecule::Create(c.Label, true, side);
+        m = TFromTextMolecule::Create(c.Label, true, side, TCallBudget());
       } catch (const EFail&) {
         ADD_FAILURE() << "refused";
         continue;
@@ -1834,7 +1862,7 @@ TEST_F(ShippedExpandRules, DeuteratedLinksKeepTheirPlaceWhenTurnedRound) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
     std::unique_ptr<TFromTextMolecule> m;
     try {
-      m = TFromTextMolecule::Create(c.Label, true, c.Side);
+      m = TFromTextMolecule::Create(c.Label, true, c.Side, TCallBudget());
     } catch (const EFail&) {
       ADD_FAILURE() << "refused";
       continue;
@@ -1852,13 +1880,15 @@ TEST_F(ShippedExpandRules, SymbolWithItsEtherOxygenDrawnTowardsTheAtomIsNoElemen
   const std::u16string_view labels[] = {u"NpO", u"NpS", u"TbO", u"PuO", u"PuS", u"CmO"};
   for (std::u16string_view label : labels) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()), EFail);
   }
-  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"NpO", true, TLabelSide::Right)),
-            "NP-R NP=O");
+  EXPECT_EQ(
+      CanonicalBonds(*TFromTextMolecule::Create(u"NpO", true, TLabelSide::Right, TCallBudget())),
+      "NP-R NP=O");
   // A rule names the group: read as its ether drawn on the left (*OCCC).
-  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"PrO", true, TLabelSide::Unknown)),
-            "CH2-CH2 CH2-CH3 CH2-O O-R");
+  EXPECT_EQ(
+      CanonicalBonds(*TFromTextMolecule::Create(u"PrO", true, TLabelSide::Unknown, TCallBudget())),
+      "CH2-CH2 CH2-CH3 CH2-O O-R");
 }
 
 // Plain texts a chemist writes from the far end of the group, drawn on the left (or on the
@@ -2060,7 +2090,8 @@ TEST_F(ShippedExpandRules, TheCheckOfTwoCutsPaysEveryRuleAtEachCharacter) {
   };
   for (const std::u16string_view label : {u"CH2CH2OH", u"CH2OCH3", u"C(O)OCH2CH3"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    ASSERT_NO_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right)) << "it reads";
+    ASSERT_NO_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right, TCallBudget()))
+        << "it reads";
     const int64_t group = used(label, true), atom = used(label, false);
     ExpandBuiltInHook = ShippedRulesAndOneMore;
     FreeExpandRules();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -282,9 +283,9 @@ TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {
     std::unique_ptr<TFromTextMolecule> m;
     {
       plat::test::TScopedSet unchecked(LabelAuditOn, false);
-      EXPECT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+      EXPECT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()));
     }
-    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()), EFail);
   }
   // Groups the check lets through read the same either way.
   for (const std::u16string_view label : {u"OTs", u"CF3SO3", u"MeOSO3", u"SO2NH2"}) {
@@ -293,9 +294,9 @@ TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {
     {
       plat::test::TScopedSet unchecked(LabelAuditOn, false);
       off = fromtexttest::CanonicalBonds(
-          *TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+          *TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget()));
     }
-    EXPECT_EQ(fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown)), off);
+    EXPECT_EQ(fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget())), off);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/labellexer.h"
@@ -259,7 +260,7 @@ TEST_F(LabelGrammar, TheOracleHoldsNoReadingWithAnAtomAboveItsValences) {
   for (const auto& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
     std::unique_ptr<TFromTextMolecule> answer;
-    ASSERT_NO_THROW(answer = TFromTextMolecule::Create(c.Label, true, c.Side));
+    ASSERT_NO_THROW(answer = TFromTextMolecule::Create(c.Label, true, c.Side, TCallBudget()));
     ASSERT_TRUE(answer);
     EXPECT_FALSE(HasAtomAboveItsValences(*answer));
     const auto group = GrammarGroup(rules->ChangeStrAtStartsMarked(c.Label, true), 0, true, Budget);

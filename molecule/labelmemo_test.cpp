@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -35,7 +36,7 @@ std::string MemoAtoms(const TMolecule& M) {
 
 std::string MemoAnswer(std::u16string_view Label) {
   try {
-    return MemoAtoms(*TFromTextMolecule::Create(Label, true));
+    return MemoAtoms(*TFromTextMolecule::Create(Label, true, TLabelSide::Unknown, TCallBudget()));
   } catch (const EFail&) {
     return "refused";
   }
@@ -95,9 +96,11 @@ TEST_F(LabelMemory, TheThreadsParametersAreInTheKey) {
 // remembered as the label's refusal.
 TEST_F(LabelMemory, OnlyTheReadersOwnRefusalsAreKept) {
   LabelReadingHook = [] { throw std::bad_alloc(); };
-  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Me", true), std::bad_alloc);
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, TCallBudget()),
+               std::bad_alloc);
   LabelReadingHook = [] { throw std::logic_error("fault"); };
-  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Me", true), std::logic_error);
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, TCallBudget()),
+               std::logic_error);
   LabelReadingHook = nullptr;
   EXPECT_EQ(MemoAnswer(u"SO2Me"), "C 1 H 3 O 2 S 1 ");
   EXPECT_FALSE(LastLabelWork().Remembered);

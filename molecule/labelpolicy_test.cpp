@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/labels_testutil.h"
 #include "platform/unicode.h"
 
@@ -18,7 +19,7 @@ std::string Read(std::u16string_view Label, TLabelSide Side) { return ReadLabelB
 // A label read as a species of its own, not bonded to an atom.
 std::string ReadAlone(std::u16string_view Label) {
   try {
-    return fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(Label, false));
+    return fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(Label, false, TLabelSide::Unknown, TCallBudget()));
   } catch (const EFail&) {
     return "refused";
   }

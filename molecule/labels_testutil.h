@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/workbudget_testutil.h"
 #include "core/zyxsys.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
@@ -58,7 +59,8 @@ private:
 // The group a label drawn on Side reads as (its bonds), or "refused".
 inline std::string ReadLabelBonds(std::u16string_view Label, TLabelSide Side) {
   try {
-    return fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(Label, true, Side));
+    return fromtexttest::CanonicalBonds(
+        *TFromTextMolecule::Create(Label, true, Side, TCallBudget()));
   } catch (const EFail&) {
     return "refused";
   }

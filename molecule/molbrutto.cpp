@@ -58,6 +58,7 @@ std::u16string Pad3(int32_t N) {
 long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool WithMonomers,
                      TMoleculeMassType MassType, bool& Known) {
   if (!WithMonomers && M->HasMonomers()) M->PrepareForCompare(false, false);
+  TOffFileBudget labels;
   long double sum = 0;
   int64_t hydrogens = 0, charge = 0;
   Known = true;
@@ -68,7 +69,7 @@ long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool With
       sum += AtomSubMol(a)->CalcMass(MassType, WithMonomers);
       hydrogens -= M->GetLinks(i);
     } else if (!a->LongName.empty() && !IsWildcardAtom(a)) {
-      if (TMolecule* lm = M->GetAtomLabelMol(i, nullptr)) {
+      if (TMolecule* lm = M->GetAtomLabelMol(i, labels)) {
         sum += lm->CalcMass(MassType, WithMonomers);
         continue;
       }
@@ -255,7 +256,8 @@ std::u16string TMolecule::CalcBruttoPrim(bool WithRX) {
 }
 
 std::u16string TMolecule::CalcBrutto(bool WithRX) {
-  if (TMolecule* e = ExpandedMol(nullptr)) {
+  TOffFileBudget labels;
+  if (TMolecule* e = ExpandedMol(labels)) {
     Brutto = e->CalcBruttoPrim(WithRX);
     return Brutto;
   }
@@ -263,7 +265,8 @@ std::u16string TMolecule::CalcBrutto(bool WithRX) {
 }
 
 std::u16string TMolecule::PlainBruttoForCompare() {
-  TMolecule* e = ExpandedMol(nullptr);
+  TOffFileBudget labels;
+  TMolecule* e = ExpandedMol(labels);
   return (e ? e : this)->CalcBruttoPrimForFragment(true, nullptr);
 }
 
@@ -292,7 +295,8 @@ std::u16string TMolecule::CalcAdvanceBruttoDefault() {
 std::u16string TMolecule::CalcAdvanceBruttoOld(bool aUseStereo, bool aUseInvertStereo) {
   if (HasBioSequences() && !ExpandedMolCreated() && !HasUnexpandedLabel(this))
     return CalcAdvanceBruttoOldPrim(aUseStereo, aUseInvertStereo);
-  if (TMolecule* e = ExpandedMol(nullptr)) {
+  TOffFileBudget labels;
+  if (TMolecule* e = ExpandedMol(labels)) {
     Brutto = e->CalcAdvanceBruttoOldPrim(aUseStereo, aUseInvertStereo);
     FBruttoUseStereo = aUseStereo;
     FUseInvertStereo = aUseInvertStereo;

@@ -949,28 +949,24 @@ public:
   // A label atom with more than one neighbour is not expanded. A bracket whose bottom label
   // is a whole repeat count (the record of a multiple group) becomes that many copies of its
   // atoms, each bonded as the first, or head to tail when two bonds cross it.
-  // Made the first time with Budget (its labels and copies paid from it; nil only off the
-  // search: each label a budget of its own), kept after; handed to a caller with another budget,
-  // it charges that budget, in the Copies stage, what it cost (one made off the search, the
-  // price of its atoms drawn out).
-  TMolecule* ExpandedMol(TWorkBudget* Budget);
-  // The same without expanding bio sequences.
-  TMolecule* Expanded4EqualMol();
-  TMolecule* Expanded4SSSMol() { return Expanded4EqualMol(); }
+  // Made the first time with Budget (its labels and copies paid from it), kept after; handed to
+  // a caller with another budget, it charges that budget, in the Copies stage, what it cost.
+  TMolecule* ExpandedMol(TWorkBudget& Budget);
+  // The same without expanding bio sequences (its labels paid from Budget when it is made).
+  TMolecule* Expanded4EqualMol(TWorkBudget& Budget);
+  TMolecule* Expanded4SSSMol(TWorkBudget& Budget) { return Expanded4EqualMol(Budget); }
   bool ExpandedMolCreated() const { return FExpandedMol != nullptr; }
   void FreeExpanded() { FreeExpandedMols(); }
   // A new expanded molecule (the caller owns it) whose Exp2Org maps its atoms to this
-  // molecule's; nil when nothing needed doing. Budget (nil only off the search: each label a
-  // budget of its own) pays for the labels read (GetAtomLabelMol) and, in the Copies stage, for
-  // the atoms drawn out. The result holds every label read for it, so that what reads them
-  // again finds them read.
+  // molecule's; nil when nothing needed doing. Budget pays for the labels read
+  // (GetAtomLabelMol) and, in the Copies stage, for the atoms drawn out. The result holds every
+  // label read for it, so that what reads them again finds them read.
   std::unique_ptr<TMolecule> CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
-                                               bool DoExpandBioSeq, TWorkBudget* Budget);
+                                               bool DoExpandBioSeq, TWorkBudget& Budget);
   // The molecule the label of atom N expands to (owned by the label list); nil for a bad
-  // number, no label or a Markush mass sub-name. A label read now is paid from Budget (nil only
-  // off the search: a budget of the label's own); one read before, as the label list hands it
-  // (TExpandedLabels::GetMol).
-  TMolecule* GetAtomLabelMol(int32_t N, TWorkBudget* Budget);
+  // number, no label or a Markush mass sub-name. A label read now is paid from Budget; one read
+  // before, as the label list hands it (TExpandedLabels::GetMol).
+  TMolecule* GetAtomLabelMol(int32_t N, TWorkBudget& Budget);
   // Appends a copy of Mol's atoms whose Num is not 0 with its add data; Old2New (when given)
   // receives Mol's atoms' new numbers (0 for those left out). False for nil or empty Mol.
   virtual bool AddFragment(TMolecule* Mol, TDynInt32Array* Old2New);
@@ -1245,6 +1241,7 @@ protected:
 private:
   void FreeAddDataCollections();
   void FreeDerivedMols();
-  // Equal, paid from Budget where one is given.
-  bool EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget);
+  // Equal, the labels of the two read within Labels, the matching paid from Budget where one
+  // is given.
+  bool EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget& Labels, TWorkBudget* Budget);
 };

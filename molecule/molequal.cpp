@@ -425,17 +425,20 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
 }
 
 bool TMolecule::Equal(TMolecule* M, bool MisQueryMol) {
-  return EqualWithin(M, MisQueryMol, nullptr);
+  // The matching itself is not paid for off any file; the labels of the two are.
+  TOffFileBudget labels;
+  return EqualWithin(M, MisQueryMol, labels, nullptr);
 }
 
 bool TMolecule::Equal(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget) {
-  return EqualWithin(M, MisQueryMol, &Budget);
+  return EqualWithin(M, MisQueryMol, Budget, &Budget);
 }
 
-bool TMolecule::EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
+bool TMolecule::EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget& Labels,
+                            TWorkBudget* Budget) {
   if (!M) return false;
-  TMolecule* a = Expanded4EqualMol();
-  TMolecule* b = M->Expanded4EqualMol();
+  TMolecule* a = Expanded4EqualMol(Labels);
+  TMolecule* b = M->Expanded4EqualMol(Labels);
   if (!a) a = this;
   if (!b) b = M;
   PushCommonSearchOptions(a, b);

@@ -431,7 +431,7 @@ bool TMolecule::RemoveEmptyAtoms(bool WithTerminal) {
 
 // ---- Labels ----
 
-TMolecule* TMolecule::GetAtomLabelMol(int32_t N, TWorkBudget* Budget) {
+TMolecule* TMolecule::GetAtomLabelMol(int32_t N, TWorkBudget& Budget) {
   const TAtom* a = AtomOf(N);
   if (!a || TrimStr(a->LongName).empty()) return nullptr;
   if (MarkushMassSubNameHook && MarkushMassSubNameHook(a->LongName)) return nullptr;
@@ -482,7 +482,7 @@ void TMolecule::CleanAndScaleExpandedMol(TMolecule* M) {
 // ---- Expanded molecules ----
 
 std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
-                                                        bool DoExpandBioSeq, TWorkBudget* Budget) {
+                                                        bool DoExpandBioSeq, TWorkBudget& Budget) {
   std::unique_ptr<TMolecule> r;
   auto create = [&] {
     if (r) return;
@@ -573,9 +573,9 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
   // Every label read for it goes with it: its unread labels are then not read again.
   if (const TExpandedLabels* labels = ExpandedLabels())
     r->SetExpandedLabels(TExpandedLabels::CreateCopy(labels));
-  if (Budget) {
-    const TWorkBudget::TStage copies(*Budget, TWorkKind::Copies);
-    Budget->Spend(WorkSteps::PerAtomCopied * r->AtomsCount());
+  {
+    const TWorkBudget::TStage copies(Budget, TWorkKind::Copies);
+    Budget.Spend(WorkSteps::PerAtomCopied * r->AtomsCount());
   }
   if (again)
     if (std::unique_ptr<TMolecule> r2 =
@@ -584,36 +584,29 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
   return r;
 }
 
-TMolecule* TMolecule::ExpandedMol(TWorkBudget* Budget) {
+TMolecule* TMolecule::ExpandedMol(TWorkBudget& Budget) {
   if (FExpandedMol) {
-    if (Budget) {
-      const TWorkBudget::TStage copies(*Budget, TWorkKind::Copies);
-      FExpandedWork.HandTo(Budget);
-    }
+    const TWorkBudget::TStage copies(Budget, TWorkKind::Copies);
+    FExpandedWork.HandTo(Budget);
     return FExpandedMol.get();
   }
-  const int64_t before = Budget ? Budget->Used() : 0;
+  const int64_t before = Budget.Used();
   FExpandedMol = CreateExpandedMol(true, true, true, Budget);
   if (!FExpandedMol) return nullptr;
-  if (Budget) {
-    FExpandedWork.PaidBy(Budget, before);
-  } else {
-    // Made off the search: what its atoms drawn out cost is what a budget is charged for it.
-    FExpandedWork.PricedAt(WorkSteps::PerAtomCopied * FExpandedMol->AtomsCount());
-  }
+  FExpandedWork.PaidBy(Budget, before);
   return FExpandedMol.get();
 }
 
-TMolecule* TMolecule::Expanded4EqualMol() {
-  if (!HasBioSequences()) return ExpandedMol(nullptr);
-  if (!FExpanded4EqualMol) FExpanded4EqualMol = CreateExpandedMol(true, true, false, nullptr);
+TMolecule* TMolecule::Expanded4EqualMol(TWorkBudget& Budget) {
+  if (!HasBioSequences()) return ExpandedMol(Budget);
+  if (!FExpanded4EqualMol) FExpanded4EqualMol = CreateExpandedMol(true, true, false, Budget);
   return FExpanded4EqualMol.get();
 }
 
 // ---- Start-up ----
 
 void InitMolExpand() {
-  AtomLabelMolHook = [](TMolecule* Mol, int32_t N, TWorkBudget* Budget) {
+  AtomLabelMolHook = [](TMolecule* Mol, int32_t N, TWorkBudget& Budget) {
     return Mol->GetAtomLabelMol(N, Budget);
   };
   MergeSubMolHook = [](TMolecule* Mol, int32_t N, TDynInt32Array& MergedAtoms,

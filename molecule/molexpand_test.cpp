@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/workbudget.h"
+#include "core/workbudget_testutil.h"
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
@@ -23,7 +24,7 @@
 namespace {
 
 // "COOH" is R-C(=O)-OH; "NoR" is a group without an attachment atom.
-std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label, TWorkBudget*) {
+std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label, TWorkBudget&) {
   if (Label == u"COOH") {
     auto m = MakeMol({u"R", u"C", u"O", u"O"}, {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
     m->SetNh(4, 1);
@@ -62,10 +63,10 @@ TEST_F(MolExpand, AceticAcidFromACarboxylLabel) {
   auto m = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
   m->SetNh(1, 3);
   m->SetLongName(2, u"COOH");
-  TMolecule* e = m->ExpandedMol(nullptr);
+  TMolecule* e = m->ExpandedMol(TCallBudget());
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(m->ExpandedMolCreated());
-  EXPECT_EQ(e, m->ExpandedMol(nullptr));
+  EXPECT_EQ(e, m->ExpandedMol(TCallBudget()));
   // C2H4O2.
   EXPECT_EQ(e->AtomsCount(), 4);
   EXPECT_EQ(CountName(*e, u"C "), 2);
@@ -98,7 +99,7 @@ TEST_F(MolExpand, NothingToExpandGivesNil) {
     auto m = MakeMol({u"C", u"C", u"C"}, {{1, 2, bcSingle}});
     if (r.SecondNeighbour) m->SetBond(2, 3, bcSingle, true);
     m->SetLongName(2, r.Label);
-    EXPECT_EQ(m->ExpandedMol(nullptr), nullptr);
+    EXPECT_EQ(m->ExpandedMol(TCallBudget()), nullptr);
     EXPECT_FALSE(m->ExpandedMolCreated());
     EXPECT_EQ(m->GetLongName(2), r.Label);
   }
@@ -128,7 +129,7 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   m->SetNh(1, 3);
   m->SetNh(2, 0);
   AddRepeatBracket(*m, {3}, u"3");
-  TMolecule* e = m->ExpandedMol(nullptr);
+  TMolecule* e = m->ExpandedMol(TCallBudget());
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->AtomsCount(), 5);
   EXPECT_EQ(NeighbourNames(*e, 2), (std::vector<std::u16string>{u"C ", u"CL", u"CL", u"CL"}));
@@ -141,7 +142,7 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   // Crossed by two bonds: the copies form a chain, O-CH2-CH2-CH2-N.
   auto chain = MakeMol({u"O", u"C", u"N"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   AddRepeatBracket(*chain, {2}, u"3");
-  TMolecule* c = chain->ExpandedMol(nullptr);
+  TMolecule* c = chain->ExpandedMol(TCallBudget());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->AtomsCount(), 5);
   EXPECT_EQ(NeighbourNames(*c, 1), std::vector<std::u16string>{u"C "});
@@ -158,7 +159,7 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
     auto two = MakeMol({u"O", u"C", u"N", u"S"}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
     AddRepeatBracket(*two, {2, 3}, u"3");
     two->MonomersOrNil()->At(0)->TopLabel = top;
-    TMolecule* e = two->ExpandedMol(nullptr);
+    TMolecule* e = two->ExpandedMol(TCallBudget());
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->AtomsCount(), 8);
     int32_t sameNames = 0;
@@ -173,42 +174,37 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   // Not multiple groups: a polymer label, a bracket record without brackets.
   auto polymer = MakeMol({u"C", u"CL"}, {{1, 2, bcSingle}});
   AddRepeatBracket(*polymer, {2}, u"n");
-  EXPECT_EQ(polymer->ExpandedMol(nullptr), nullptr);
+  EXPECT_EQ(polymer->ExpandedMol(TCallBudget()), nullptr);
   auto bare = MakeMol({u"C", u"CL"}, {{1, 2, bcSingle}});
   auto record = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2});
   record->BottomLabel = u"3";
   bare->Monomers()->Insert(record.release());
-  EXPECT_EQ(bare->ExpandedMol(nullptr), nullptr);
+  EXPECT_EQ(bare->ExpandedMol(TCallBudget()), nullptr);
 }
 
 // The expansion is kept for later callers, and each budget that asks for it pays its atoms
-// drawn out once (PerAtomCopied an atom of the expansion), whether a budget made it or it was
-// made off the search; the budget that paid gets it again for nothing.
+// drawn out once (PerAtomCopied an atom of the expansion); the budget that made it, and paid,
+// gets it again for nothing.
 TEST_F(MolExpand, AKeptExpansionIsChargedToEachBudgetThatAsks) {
-  for (const bool madeOnABudget : {true, false}) {
-    SCOPED_TRACE(madeOnABudget ? "made on a budget" : "made off the search");
-    // CH3-C-[Cl]3: five atoms once drawn out.
-    auto m = MakeMol({u"C", u"C", u"CL"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
-    m->SetNh(1, 3);
-    m->SetNh(2, 0);
-    AddRepeatBracket(*m, {3}, u"3");
-    const int64_t price = WorkSteps::PerAtomCopied * 5;
-    TWorkBudget maker;
-    TMolecule* e = m->ExpandedMol(madeOnABudget ? &maker : nullptr);
-    ASSERT_NE(e, nullptr);
-    ASSERT_EQ(e->AtomsCount(), 5);
-    EXPECT_EQ(maker.SpentOn(TWorkKind::Copies), madeOnABudget ? price : 0);
-    if (madeOnABudget) {
-      EXPECT_EQ(m->ExpandedMol(&maker), e);
-      EXPECT_EQ(maker.Used(), price) << "the maker again: it has paid";
-    }
-    TWorkBudget other;
-    EXPECT_EQ(m->ExpandedMol(&other), e);
-    EXPECT_EQ(other.SpentOn(TWorkKind::Copies), price);
-    EXPECT_EQ(other.Used(), price);
-    EXPECT_EQ(m->ExpandedMol(&other), e);
-    EXPECT_EQ(other.Used(), price) << "paid once";
-  }
+  // CH3-C-[Cl]3: five atoms once drawn out.
+  auto m = MakeMol({u"C", u"C", u"CL"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  m->SetNh(1, 3);
+  m->SetNh(2, 0);
+  AddRepeatBracket(*m, {3}, u"3");
+  const int64_t price = WorkSteps::PerAtomCopied * 5;
+  TWorkBudget maker;
+  TMolecule* e = m->ExpandedMol(maker);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->AtomsCount(), 5);
+  EXPECT_EQ(maker.SpentOn(TWorkKind::Copies), price);
+  EXPECT_EQ(m->ExpandedMol(maker), e);
+  EXPECT_EQ(maker.Used(), price) << "the maker again: it has paid";
+  TWorkBudget other;
+  EXPECT_EQ(m->ExpandedMol(other), e);
+  EXPECT_EQ(other.SpentOn(TWorkKind::Copies), price);
+  EXPECT_EQ(other.Used(), price);
+  EXPECT_EQ(m->ExpandedMol(other), e);
+  EXPECT_EQ(other.Used(), price) << "paid once";
 }
 
 TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
@@ -235,7 +231,7 @@ TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
     b->AddBracket(0, 0, 0, 10);
     b->AddBracket(20, 10, 20, 0);
     m->Monomers()->Insert(b.release());
-    TMolecule* e = m->ExpandedMol(nullptr);
+    TMolecule* e = m->ExpandedMol(TCallBudget());
     EXPECT_EQ(e ? e->AtomsCount() : 0, c.Atoms);
   }
 }
@@ -271,15 +267,15 @@ TEST_F(MolExpand, MultipleGroupCopiesGoIntoAListSizedOnce) {
 
 TEST_F(MolExpand, GetAtomLabelMolAndMassSubNames) {
   auto m = MakeMol({u"C"}, {});
-  EXPECT_EQ(m->GetAtomLabelMol(1, nullptr), nullptr);
-  EXPECT_EQ(m->GetAtomLabelMol(2, nullptr), nullptr);
+  EXPECT_EQ(m->GetAtomLabelMol(1, TCallBudget()), nullptr);
+  EXPECT_EQ(m->GetAtomLabelMol(2, TCallBudget()), nullptr);
   m->SetLongName(1, u"COOH");
-  EXPECT_NE(m->GetAtomLabelMol(1, nullptr), nullptr);
-  EXPECT_EQ(AtomLabelMolHook(m.get(), 1, nullptr), m->GetAtomLabelMol(1, nullptr));
+  EXPECT_NE(m->GetAtomLabelMol(1, TCallBudget()), nullptr);
+  EXPECT_EQ(AtomLabelMolHook(m.get(), 1, TCallBudget()), m->GetAtomLabelMol(1, TCallBudget()));
   {
     plat::test::TScopedSet massSubName(MarkushMassSubNameHook,
                                        [](std::u16string_view L) { return L == u"COOH"; });
-    EXPECT_EQ(m->GetAtomLabelMol(1, nullptr), nullptr);
+    EXPECT_EQ(m->GetAtomLabelMol(1, TCallBudget()), nullptr);
   }
   EXPECT_TRUE(m->HasExpandableLabels());
   EXPECT_TRUE(m->HasPlainLabelAtoms());
@@ -417,7 +413,7 @@ TEST_F(MolExpand, AGroupsAttachmentAtomTakesItsHydrogensAfterItsBond) {
     EXPECT_EQ(group->GetNH(1), 0) << "inside the group the S has two bonds";
     if (own) group->SetNh(1, 3);
     m->SetLongName(7, u"SMe2");
-    std::unique_ptr<TMolecule> out = m->CreateExpandedMol(true, true, true, nullptr);
+    std::unique_ptr<TMolecule> out = m->CreateExpandedMol(true, true, true, TCallBudget());
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->AtomsCount(), 9);
     EXPECT_EQ(TotalH(*out), own ? drawn + 1 : drawn);
@@ -484,7 +480,8 @@ TEST_F(MolExpand, ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable) {
             group->CollapseToSubMol(inner, owner, nullptr, nullptr);
             ASSERT_EQ(group->AtomsCount(), 2);
             group->SetLongName(2, u"G");
-            std::unique_ptr<TMolecule> out = group->CreateExpandedMol(true, true, true, nullptr);
+            std::unique_ptr<TMolecule> out =
+                group->CreateExpandedMol(true, true, true, TCallBudget());
             ASSERT_NE(out, nullptr);
             EXPECT_EQ(AtomStates(*out), AtomStates(*drawn));
             ++rows;

@@ -46,9 +46,9 @@ using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
 
 // The molecule that the label of atom N expands to, owned by the molecule's expanded-label
-// list, read within Budget (nil only off the search: TMolecule::GetAtomLabelMol). Empty: nil
-// (labels are read as formula text).
-using TAtomLabelMolHook = TMolecule* (*)(TMolecule* Mol, int32_t N, TWorkBudget* Budget);
+// list, read within Budget (TMolecule::GetAtomLabelMol). Empty: nil (labels are read as
+// formula text).
+using TAtomLabelMolHook = TMolecule* (*)(TMolecule* Mol, int32_t N, TWorkBudget& Budget);
 inline TAtomLabelMolHook AtomLabelMolHook = nullptr;
 
 // Whether an atom label is a Markush mass sub-name ("[+15.99]", "[-CH3]"); the mass

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/explabels.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/molhooks.h"
@@ -225,7 +226,7 @@ TEST_F(MolHydroTest, ExpandedLabelGetsItsAttachmentAtom) {
   TMolecule* kept = methyl.get();
   EXPECT_TRUE(m->AddExpandedLabel(u"Me", methyl));
   ASSERT_NE(m->ExpandedLabels(), nullptr);
-  EXPECT_EQ(m->ExpandedLabels()->GetMol(u"Me", nullptr), kept);
+  EXPECT_EQ(m->ExpandedLabels()->GetMol(u"Me", TCallBudget()), kept);
   ASSERT_EQ(kept->AtomsCount(), 2);
   EXPECT_EQ(kept->GetName(2), u"R ");
   EXPECT_EQ(kept->GetBond(1, 2), 5);

@@ -620,8 +620,9 @@ bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact
     if (FillFact) Fact.assign(size_t(AtomsCount()) + 1, false);
     return true;
   }
-  TMolecule* t = ExpandedMol(nullptr);
-  TMolecule* q = SubM->ExpandedMol(nullptr);
+  TOffFileBudget labels;
+  TMolecule* t = ExpandedMol(labels);
+  TMolecule* q = SubM->ExpandedMol(labels);
   if (!t) t = this;
   if (!q) q = SubM;
   auto carryBack = [&](TMolecule* Searched, TMolecule*, const TDynBooleanArray& Flags) {
@@ -654,8 +655,9 @@ bool TMolecule::Contain(TMolecule* SubM, BoolVector& Fact, bool FillFact) {
 
 bool TMolecule::MContainEx(TMolecule* SubM, TDynInt32Array& Used) {
   if (!SubM) return true;
-  TMolecule* t = ExpandedMol(nullptr);
-  TMolecule* q = SubM->ExpandedMol(nullptr);
+  TOffFileBudget labels;
+  TMolecule* t = ExpandedMol(labels);
+  TMolecule* q = SubM->ExpandedMol(labels);
   if (!t) t = this;
   if (!q) q = SubM;
   auto carryBack = [&](TMolecule* Searched, TMolecule* Query, const TDynInt32Array& Map) {

@@ -714,7 +714,8 @@ int32_t TNoMarkushMolsGenerator::RecognizeMassMarkushs() {
     for (const TRow& r : Rows)
       if (MolCompareFormulaTexts(m.X, r.X) == 0) row = &r;
     if (!row) return 1;
-    std::unique_ptr<TMolecule> g = TExpandedLabelItem::CreateMoleculeFromLabel(row->Label, nullptr);
+    TOffFileBudget labels;
+    std::unique_ptr<TMolecule> g = TExpandedLabelItem::CreateMoleculeFromLabel(row->Label, labels);
     if (!g) return 1;
     int32_t r = 0;
     for (int32_t a = 1; a <= g->AtomsCount() && !r; ++a)
@@ -797,8 +798,9 @@ TDynBooleanArray TNoMarkushMolsGenerator::GetMarkushAtomsMarks(
 TColl* TMolecule::NoMarkushMols() {
   if (!FNoMarkushMols) {
     TMolecule* source = this;
+    TOffFileBudget labels;
     if (FExpandedMol || !HasBioSequences() || HasMarkushBonds() || HasExpandableLabels())
-      if (TMolecule* e = ExpandedMol(nullptr)) source = e;
+      if (TMolecule* e = ExpandedMol(labels)) source = e;
     std::unique_ptr<TColl> list = source->CreateNoMarkushMols(false);
     TOligomersExpander::AddNonOligomerMols(this, list);
     // An empty list is kept too: it says that there is nothing to expand.
@@ -809,7 +811,8 @@ TColl* TMolecule::NoMarkushMols() {
 
 TColl* TMolecule::NoMarkushForQuery() {
   if (!FNoMarkushMolsForQuery) {
-    TMolecule* e = ExpandedMol(nullptr);
+    TOffFileBudget labels;
+    TMolecule* e = ExpandedMol(labels);
     FNoMarkushMolsForQuery = (e ? e : this)->CreateNoMarkushMols(true);
   }
   return FNoMarkushMolsForQuery.get();

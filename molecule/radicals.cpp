@@ -358,14 +358,12 @@ std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLa
 
 void InitRadicals() {
   if (RadicalsStarts++ != 0) return;
-  // The label list always hands a budget: the file's, or one of the label's own.
-  LabelMoleculeHook = [](std::u16string_view L, TWorkBudget* Budget) {
-    TWorkBudget own(WorkSteps::Label);
-    return MoleculeFromLabelText(L, TLabelSide::Unknown, Budget ? *Budget : own);
+  // The reading is paid from the budget the label list is given.
+  LabelMoleculeHook = [](std::u16string_view L, TWorkBudget& Budget) {
+    return MoleculeFromLabelText(L, TLabelSide::Unknown, Budget);
   };
-  RightLabelMoleculeHook = [](std::u16string_view L, TWorkBudget* Budget) {
-    TWorkBudget own(WorkSteps::Label);
-    return MoleculeFromLabelText(L, TLabelSide::Right, Budget ? *Budget : own);
+  RightLabelMoleculeHook = [](std::u16string_view L, TWorkBudget& Budget) {
+    return MoleculeFromLabelText(L, TLabelSide::Right, Budget);
   };
 }
 

@@ -139,7 +139,7 @@ TRadicalsBase* UserRadicals();
 // when there is none.
 std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel);
 // The user radical, else the label read as a condensed formula, paid from Budget (the file's
-// on the search); nil when neither gives a molecule.
+// on the search, the caller's off it); nil when neither gives a molecule.
 std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side,
                                                  TWorkBudget& Budget);
 

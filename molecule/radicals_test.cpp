@@ -15,6 +15,7 @@
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
 #include "molecule/fromtext.h"
+#include "molecule/labels_testutil.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/molstore.h"
 #include "molecule/userbioseq.h"
@@ -45,6 +46,54 @@ protected:
     DoneAtomParams();
   }
 };
+
+// A methyl with the label Label on its second atom, drawn to the right of the carbon or below
+// it.
+std::unique_ptr<TMolecule> LabelledMethyl(std::u16string_view Label, bool Right) {
+  auto m = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  m->SetLongName(2, Label);
+  TAtom& a = *m->AtomPtr(1);
+  a.X = Right ? 1000 : 0;
+  a.Y = Right ? 0 : -1000;
+  return m;
+}
+
+// The label hooks carry the budget they are given: each molecule's labels, read through
+// GetAtomLabelMol on either side of their atom, are paid from that molecule's budget, what the
+// reader says it spent and nothing more, and from no other; a budget the reader runs out is
+// the molecule's, ended in the labels' stage, and the label is not kept.
+TEST_F(ShippedLabelRulesTest, TheLabelHooksPayFromTheBudgetTheyAreGiven) {
+  InitRadicals();
+  std::unique_ptr<TMolecule> left = LabelledMethyl(u"CO2Et", false);
+  std::unique_ptr<TMolecule> right = LabelledMethyl(u"NMe2", true);
+  TWorkBudget leftBudget, rightBudget;
+  ASSERT_NE(left->GetAtomLabelMol(2, leftBudget), nullptr);
+  const int64_t leftPaid = LastLabelWork().Spent;
+  ASSERT_NE(right->GetAtomLabelMol(2, rightBudget), nullptr);
+  const int64_t rightPaid = LastLabelWork().Spent;
+  EXPECT_GT(leftPaid, 0);
+  EXPECT_GT(rightPaid, 0);
+  EXPECT_EQ(leftBudget.Used(), leftPaid);
+  EXPECT_EQ(leftBudget.SpentOn(TWorkKind::Labels), leftPaid);
+  EXPECT_EQ(rightBudget.Used(), rightPaid);
+  EXPECT_EQ(rightBudget.SpentOn(TWorkKind::Labels), rightPaid);
+  // Drawn to the right, the label went through the right side's hook: kept beside the list.
+  EXPECT_NE(left->ExpandedLabels()->FindItem(u"CO2Et"), nullptr);
+  EXPECT_EQ(right->ExpandedLabels()->FindItem(u"NMe2"), nullptr);
+
+  for (const bool side : {false, true}) {
+    SCOPED_TRACE(side ? "drawn to the right" : "drawn below");
+    std::unique_ptr<TMolecule> m = LabelledMethyl(u"CH2CH2OH", side);
+    TWorkBudget tight(5);
+    EXPECT_EQ(m->GetAtomLabelMol(2, tight), nullptr);
+    EXPECT_TRUE(tight.Spent());
+    EXPECT_EQ(tight.EndedIn(), TWorkKind::Labels);
+    EXPECT_EQ(m->ExpandedLabels()->FindItem(u"CH2CH2OH"), nullptr);
+    TWorkBudget enough;
+    EXPECT_NE(m->GetAtomLabelMol(2, enough), nullptr) << "read again within a budget that pays";
+  }
+  DoneRadicals();
+}
 
 TEST_F(Radicals, CompactFormOfMethane) {
   auto m = Compact({u"C"});
@@ -224,7 +273,7 @@ TEST_F(UserRadicalsFile, NamesMatchExactlyFirstThenIgnoringCase) {
   EXPECT_EQ(cooh->AtomsCount(), 4);
   EXPECT_EQ(MoleculeFromLabelText(u"qqq", TLabelSide::Unknown, budget), nullptr);
   // The label list of a molecule reaches them through the installed source.
-  auto item = TExpandedLabelItem::CreateMoleculeFromLabel(u"Zz", nullptr);
+  auto item = TExpandedLabelItem::CreateMoleculeFromLabel(u"Zz", budget);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->GetName(1), u"O ");
 }

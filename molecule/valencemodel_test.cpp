@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/strnum.h"
+#include "core/workbudget_testutil.h"
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/fromtext.h"
@@ -445,7 +446,7 @@ TEST_F(ValenceModelTest, NoReaderParsesTheTablesValenceLists) {
                                   u"B(OH)2", u"AsO3H2", u"SeO2H", u"XeF", u"CH2SnH3", u"TeO3H"}) {
       std::string got;
       try {
-        auto m = TFromTextMolecule::Create(label, true);
+        auto m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown, TCallBudget());
         for (int32_t i = 1; i <= m->AtomsCount(); ++i)
           got += plat::Utf16ToUtf8(TrimStr(m->GetName(i))) + std::to_string(m->GetNH(i));
       } catch (const EFail&) {

@@ -8,6 +8,7 @@
 #include "chemcalc/dbbrutto.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/masscalc.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/bioseqgroups.h"
 #include "molecule/rings.h"
 #include "tools/bioseqgen.h"
@@ -117,14 +118,14 @@ TEST_F(BuiltInTemplates, ResiduesGiveThePublishedInChIKeys) {
     SCOPED_TRACE(f.ID);
     TBioAtomSubMoleculeTemplate* t = Residues().FindTemplate(f.ID);
     ASSERT_TRUE(t);
-    EXPECT_EQ(Narrow(inchi->GetInchiKey(Completed(*t).get(), &std, nullptr)), f.LKey)
+    EXPECT_EQ(Narrow(inchi->GetInchiKey(Completed(*t).get(), &std, TCallBudget())), f.LKey)
         << Narrow(inchi->LastError());
     TAcidID d = DAcidID(f.ID);
     EXPECT_EQ(d == 0, f.DKey[0] == 0);
     if (d == 0) continue;
     TBioAtomSubMoleculeTemplate* dt = Residues().FindTemplate(d);
     ASSERT_TRUE(dt);
-    EXPECT_EQ(Narrow(inchi->GetInchiKey(Completed(*dt).get(), &std, nullptr)), f.DKey);
+    EXPECT_EQ(Narrow(inchi->GetInchiKey(Completed(*dt).get(), &std, TCallBudget())), f.DKey);
   }
 }
 

@@ -50,10 +50,10 @@ std::string SearchAnswer(TSearchChemistry& Chem, TSearchInchiHandler& Inchi, con
   if (!WriteFile(path, Text)) return "no file";
   std::string answer;
   try {
-    std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(plat::Utf8ToUtf16(path));
-    answer = plat::Utf16ToUtf8(Chem.MolFormulaString(mol.get()));
+    TSearchStructure mol = Chem.ReadStructure(plat::Utf8ToUtf16(path));
+    answer = plat::Utf16ToUtf8(Chem.MolFormulaString(mol));
     try {
-      answer += " " + plat::Utf16ToUtf8(Inchi.GetStdInchiKey(mol.get()));
+      answer += " " + plat::Utf16ToUtf8(Inchi.GetStdInchiKey(mol));
     } catch (const EFail& e) {
       answer += " no key: " + plat::Utf16ToUtf8(e.Message());
     }

@@ -80,8 +80,8 @@ std::u16string SearchAnswer(TSearchChemistry& Chem, TSearchInchiHandler& Inchi,
   std::fclose(f);
   std::u16string answer;
   try {
-    std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(plat::Utf8ToUtf16(path));
-    answer = Chem.MolFormulaString(mol.get()) + u" " + Inchi.GetStdInchiKey(mol.get());
+    TSearchStructure mol = Chem.ReadStructure(plat::Utf8ToUtf16(path));
+    answer = Chem.MolFormulaString(mol) + u" " + Inchi.GetStdInchiKey(mol);
   } catch (const EFail&) {
     answer = u"refused";
   }
@@ -142,7 +142,8 @@ TEST_F(MolRewrite, MultipleGroupsAtTheBoundFoldOrAreRefused) {
   std::unique_ptr<TSDFMolecule> most = ReadMolText(interoptest::AlkanediolMulV3000(32767), &why);
   ASSERT_NE(most, nullptr) << why;
   EXPECT_EQ(most->AtomsCount(), 3);
-  EXPECT_EQ(chem->MolFormulaString(most.get()), u"C32767H65536O2");
+  EXPECT_EQ(chem->MolFormulaString(TSearchStructure(std::move(most), std::make_shared<TWorkBudget>())),
+            u"C32767H65536O2");
   EXPECT_EQ(ReadMolText(interoptest::AlkanediolMulV3000(40000), &why), nullptr);
   EXPECT_EQ(why, "TSDFMolecule: fail creating object: record \"alkanediol\", multiple group 1: a count "
                  "of 40000 copies (1 to 32767 are read)");

@@ -10,6 +10,7 @@
 #include "chemcalc/stereo_fixtures.h"
 #include "chemcalc/stereogeom.h"
 #include "chemcalc/stereokeeper.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/coordmol.h"
 
 namespace {
@@ -276,7 +277,7 @@ TEST_F(CleanStandIn, RingDoubleBondsKeepTheirGeometry) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     auto m = ReadMol(c.Mol);
-    const std::u16string before = inchi.GetInchi(m.get(), &standard, nullptr);
+    const std::u16string before = inchi.GetInchi(m.get(), &standard, TCallBudget());
     const size_t layer = before.find(u"/b");
     ASSERT_NE(layer, std::u16string::npos);
     ASSERT_EQ(before.find(u'/', layer + 1), std::u16string::npos);
@@ -285,7 +286,7 @@ TEST_F(CleanStandIn, RingDoubleBondsKeepTheirGeometry) {
     TCleanDLL dll;
     ASSERT_TRUE(dll.CleanMolecule(m.get(), true, nullptr));
     EXPECT_EQ(DrawnEZ(m.get(), c.A, c.B), c.Mark);
-    EXPECT_EQ(inchi.GetInchi(m.get(), &standard, nullptr), before);
+    EXPECT_EQ(inchi.GetInchi(m.get(), &standard, TCallBudget()), before);
   }
 }
 
@@ -314,11 +315,11 @@ TEST_F(CleanStandIn, KeptDoubleBondsSurviveTheCleanUp) {
     SCOPED_TRACE(std::string(given.begin(), given.end()));
     auto m = inchi.DLL->StructForInchi(given);
     ASSERT_TRUE(m);
-    ASSERT_EQ(inchi.GetInchi(m.get(), &standard, nullptr), given);
+    ASSERT_EQ(inchi.GetInchi(m.get(), &standard, TCallBudget()), given);
     TCleanDLL dll;
     const bool laidOut = dll.CleanMolecule(m.get(), true, nullptr);
     EXPECT_EQ(dll.LastError(), laidOut ? u"" : CleanStereoLostText);
-    const std::u16string after = inchi.GetInchi(m.get(), &standard, nullptr);
+    const std::u16string after = inchi.GetInchi(m.get(), &standard, TCallBudget());
     EXPECT_EQ(after, given) << std::string(after.begin(), after.end());
   }
 }

@@ -10,6 +10,7 @@
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/inchi_dll.h"
 #include "containers/zyxlocks.h"
+#include "core/workbudget_testutil.h"
 #include "core/zyxwinutils.h"
 #include "molecule/moleculs.h"
 #include "platform/files.h"
@@ -58,13 +59,13 @@ TEST_F(InchiStandIn, EveryKindOfLibraryGivesBenzenesKey) {
     TInchi_DllOptions general;
     // Many calls in a row: a stack left wrong by one convention would not survive them.
     for (int i = 0; i < 50; ++i) {
-      ASSERT_EQ(h.GetInchiKey(benzene.get(), &std, nullptr), BenzeneKey) << "call " << i;
+      ASSERT_EQ(h.GetInchiKey(benzene.get(), &std, TCallBudget()), BenzeneKey) << "call " << i;
       ASSERT_EQ(d.GetINCHIKeyForINCH(BenzeneInchi, &general), BenzeneKey) << "call " << i;
     }
     // The library's refusal reaches the caller as its message.
     auto methane = std::make_unique<TMolecule>();
     methane->AddAtom(u"C")->nH = 4;
-    EXPECT_EQ(h.GetInchi(methane.get(), &std, nullptr), u"");
+    EXPECT_EQ(h.GetInchi(methane.get(), &std, TCallBudget()), u"");
     EXPECT_EQ(h.LastError(), u"The stand-in knows benzene only");
   }
 }
@@ -145,7 +146,7 @@ TEST_F(InchiStandIn, ALibraryThatNeedsAMissingLibraryNamesIt) {
     TInchiHandler h(both, true);
     TInchi_DllOptions std;
     std.UseDefault = true;
-    EXPECT_EQ(h.GetInchiKey(Benzene().get(), &std, nullptr), BenzeneKey);
+    EXPECT_EQ(h.GetInchiKey(Benzene().get(), &std, TCallBudget()), BenzeneKey);
   }
   plat::DeleteFileAt(GetInchiLibraryPath(both));
   plat::DeleteFileAt(dependency);
