@@ -675,8 +675,8 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
 // one made after, each budget spends what naming its own atoms costs and nothing of the
 // other's; the unknown atom of the first is sought within the first's budget.
 TEST_F(SearchChemTest, EachStructurePaysFromItsOwnBudget) {
-  InitFromText();
-  InitRadicals();
+  const plat::test::TScopedStart fromText(InitFromText, DoneFromText);
+  const plat::test::TScopedStart radicals(InitRadicals, DoneRadicals);
   const std::string unknown =
       ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}}, {{1, 2}, {2, 3}},
                            "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
@@ -710,8 +710,6 @@ TEST_F(SearchChemTest, EachStructurePaysFromItsOwnBudget) {
   EXPECT_EQ(ethanol.Budget().SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
   EXPECT_EQ(benzene.Budget().SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(6));
 #endif
-  DoneRadicals();
-  DoneFromText();
   for (const char* f : {"searchchem_own_a.mol", "searchchem_own_b.mol", "searchchem_own_c.mol"})
     std::remove((testing::TempDir() + f).c_str());
 }

@@ -937,9 +937,12 @@ TEST_F(SearchTables, LabelsAsChemistsWriteThemInEachStoredForm) {
 // number, an abbreviation that names more than one group, a ring position with no ring to go
 // on. Every mode refuses, the box saying why after the label.
 TEST_F(SearchTables, LabelsRefusedByNameInEachStoredForm) {
-  StartChemistryModules();
-  InitFromText();
-  InitRadicals();
+  StartChemistry();
+  // The label reader, as the library starts it, stopped with the fixture.
+  if (!FRadicals) {
+    FFromText.emplace(InitFromText, DoneFromText);
+    FRadicals.emplace(InitRadicals, DoneRadicals);
+  }
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   const std::u16string unknown = UnknownAtomsMessage;
