@@ -69,7 +69,7 @@ bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok);
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok);
 // The whole text as tokens; false as NextLabelToken.
 bool LexLabel(std::u16string_view T, TLabelTokens& Out);
-// The tokens LexLabel has cut on the calling thread so far (the work a label costs).
+// The tokens cut on the calling thread so far, by every entry above (the work a label costs).
 uint64_t LabelTokensLexed();
 
 // A count as written: nothing for one or none.
