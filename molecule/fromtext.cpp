@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::u16string_view RAtomName = u"R ";
 
-// The text's tokens; none where it does not lex.
-TLabelTokens Lexed(std::u16string_view Text) {
-  TLabelTokens t;
-  if (!LexLabel(Text, t)) t.clear();
-  return t;
-}
-
 // The tokens from the first that opens no rule's formula on: the text's first atom.
 TLabelTokens WithoutRuleOpenings(const TLabelTokens& Cut) {
   auto first = std::find_if(Cut.begin(), Cut.end(),
@@ -96,15 +89,16 @@ int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
 // (the text as it is once Budget has ended; the reader stops at its next step).
 class TRuleReadings {
 public:
-  TRuleReadings(std::u16string_view S, const TSubStrings* Rules, TWorkBudget& Budget)
-      : Label(S), Rules(Rules), Budget(Budget) {
-    Sign = TakeSign(Label, &SignFirst);
+  TRuleReadings(const TLabelCut& S, const TSubStrings* Rules, TWorkBudget& Budget)
+      : Label(S.Text), Rules(Rules), Budget(Budget), Whole(S) {
+    Sign = TakeSign(Label, &SignFirst, &S);
+    if (Sign) Cut.emplace(Label);
   }
   const std::u16string& Marked(bool Plain, bool Across) {
     std::optional<std::u16string>& m = Applied[Plain][Across];
     if (!m)
       m = Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1))
-              ? Rules->ChangeStrAtStartsMarked(Label, true, Across, Plain)
+              ? Rules->ChangeStrAtStartsMarked(Cut ? *Cut : Whole, true, Across, Plain)
               : Label;
     return *m;
   }
@@ -115,6 +109,8 @@ public:
 private:
   const TSubStrings* Rules;
   TWorkBudget& Budget;
+  const TLabelCut& Whole;
+  std::optional<TLabelCut> Cut; // the label's without its sign, where it had one
   std::optional<std::u16string> Applied[2][2];
 };
 
@@ -291,8 +287,9 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
     return TLabelOutcome::OutOfBudget();
   // The refusals asked of the cut text before it is read: ring formulas name no one group, nor
   // an S, Se or P with three oxygens written one by one or an N with two ending the label.
-  if (RefusedAt(TLabelStage::Cut, Lexed(S))) return {};
-  TRuleReadings applied(S, rules, budget);
+  const TLabelCut whole(S);
+  if (TLabelTokens t; RefusedAt(TLabelStage::Cut, whole.All(t) ? t : TLabelTokens())) return {};
+  TRuleReadings applied(whole, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
   // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
   // Me and sBu); every rule is looked for where each character of the label starts (true once
@@ -313,8 +310,8 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   const auto compound = [&] {
     if (applied.Sign == 0) return applied.Marked(false, false) != applied.Marked(true, false);
     if (!budget.Spend(RulesPrice(rules, S.size(), 2))) return false;
-    return rules->ChangeStrAtStartsMarked(S, true) !=
-           rules->ChangeStrAtStartsMarked(S, true, false, true);
+    return rules->ChangeStrAtStartsMarked(whole, true) !=
+           rules->ChangeStrAtStartsMarked(whole, true, false, true);
   };
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
@@ -341,27 +338,28 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
 // also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
 // where a position has no ring to go on.
-std::u16string PreparedLabel(std::u16string_view Part, const TSubStrings* Rules, bool Spelled) {
-  std::u16string text(Part);
-  if (Rules && Spelled) text = Rules->FirstMeaningsApplied(text);
+std::u16string PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled) {
+  std::u16string text(Part.Text);
+  if (Rules && Spelled) text = Rules->FirstMeaningsApplied(Part);
   text = RingPositionsPlaced(text, Rules ? Rules->RuleTexts() : std::vector<std::u16string>());
   return text.empty() ? text : MassNumbersMarked(text);
 }
 
-// The refusal a text policy names for one part of a label (Spelled: with its counts spelled
-// out); nothing where none does.
-std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, std::u16string_view Spelled,
+// The refusal a text policy names for one part of a label (Cut: the part with its counts
+// spelled out, shared with the reading); nothing where none does.
+std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLabelCut& Cut,
                                             const TSubStrings* Rules) {
+  const std::u16string_view spelled = Cut.Text;
   if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
     return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
-  if (const TLabelTokens t = Lexed(Spelled); !t.empty())
+  if (TLabelTokens t; Cut.All(t) && !t.empty())
     if (const int32_t k = CountOrMassNumber(t); k >= 0) {
       const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
       return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
                            plat::Utf8ToUtf16(std::to_string(a.Count > 0 ? a.Count : a.H)),
                            {a.Count > 0 ? a.Symbol : u"H", b.Symbol}};
     }
-  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Spelled) : nullptr) {
+  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Cut) : nullptr) {
     TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
     for (size_t p = 0; p <= rule->FNewStr.size();) {
       const size_t e = std::min(rule->FNewStr.find(u'|', p), rule->FNewStr.size());
@@ -372,8 +370,8 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, std::u16st
   }
   const std::vector<std::u16string> texts =
       Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
-  if (const TLabelToken at = RingPositionOfLabel(Spelled, texts);
-      at.Kind == TLabelToken::Position && RingPositionsPlaced(Spelled, texts).empty())
+  if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
+      at.Kind == TLabelToken::Position && RingPositionsPlaced(spelled, texts).empty())
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
   return std::nullopt;
 }
@@ -391,7 +389,7 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
   if (Part.size() > MaxLabelText) return {};
   if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.size())))
     return TLabelOutcome::OutOfBudget();
-  const std::u16string spelled = CountsSpelledOut(Part);
+  const TLabelCut spelled(CountsSpelledOut(Part));
   if (NamedRefusalOf(Part, spelled, Rules)) return {};
   const std::u16string text = PreparedLabel(spelled, Rules, true);
   if (text.empty() || text.size() > MaxLabelText) return {};
@@ -411,7 +409,7 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
     if (Rules)
       for (const TSubStrItem& rule : Rules->FItems)
         if (rule.Kind == TRuleKind::Formula) rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, PreparedLabel(Part, Rules, false), rules, Budget))
+    if (!LabelGroupMatchesText(*r.Mol, PreparedLabel(TLabelCut(Part), Rules, false), rules, Budget))
       r.Mol.reset();
   }
   return r;
@@ -453,7 +451,8 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
   for (const std::u16string& part : LabelParts(Label, rules))
-    if (std::optional<TLabelRefusal> r = NamedRefusalOf(part, CountsSpelledOut(part), rules))
+    if (std::optional<TLabelRefusal> r =
+            NamedRefusalOf(part, TLabelCut(CountsSpelledOut(part)), rules))
       return r;
   return std::nullopt;
 }

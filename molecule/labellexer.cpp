@@ -252,6 +252,22 @@ bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
   return true;
 }
 
+const TLabelToken* TLabelCut::At(size_t P) const {
+  if (State.empty()) State.resize(Text.size()), Tokens.resize(Text.size());
+  if (State[P] == 0) State[P] = NextLabelToken(Text, P, Tokens[P]) ? 1 : 2;
+  return State[P] == 1 ? &Tokens[P] : nullptr;
+}
+
+bool TLabelCut::All(TLabelTokens& Out) const {
+  Out.clear();
+  for (size_t p = 0; p < Text.size(); p += Out.back().Len) {
+    const TLabelToken* t = At(p);
+    if (!t) return false;
+    Out.push_back(*t);
+  }
+  return true;
+}
+
 uint64_t LabelTokensLexed() { return TokensLexed; }
 
 // A count as written: nothing for one.
