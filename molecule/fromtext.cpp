@@ -98,10 +98,11 @@ public:
     std::optional<std::u16string>& m = Applied[Plain][Across];
     if (!m)
       m = Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1))
-              ? Rules->ChangeStrAtStartsMarked(Cut ? *Cut : Whole, true, Across, Plain)
+              ? Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain)
               : Label;
     return *m;
   }
+  const TLabelCut& LabelCut() const { return Cut ? *Cut : Whole; }
   std::u16string Label;
   char16_t Sign = 0;
   bool SignFirst = false; // the sign was written before the label
@@ -128,7 +129,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked text cut once: every stage below takes its tokens (none where it does not lex).
   TLabelTokens cut;
-  const bool lexed = LexLabel(marked, cut);
+  std::optional<TLabelCut> ownCut;
+  const bool lexed = CutOf(marked, Applied.LabelCut(), ownCut).All(cut);
   if (!lexed) cut.clear();
   const bool generic = IsGenericLabel(S) && WithoutMarks(marked) == S;
   if (!generic) {
@@ -281,13 +283,13 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 // The label read with its rules and, where a compound rule was applied ("OMe" in
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
 // same one, or the label is refused. S: the text as the reader takes it (PreparedLabel).
-TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
+TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules, TWorkBudget& budget) {
+  const std::u16string_view S = whole.Text;
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
   // The refusals asked of the cut text before it is read: ring formulas name no one group, nor
   // an S, Se or P with three oxygens written one by one or an N with two ending the label.
-  const TLabelCut whole(S);
   if (TLabelTokens t; RefusedAt(TLabelStage::Cut, whole.All(t) ? t : TLabelTokens())) return {};
   TRuleReadings applied(whole, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
@@ -338,11 +340,15 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
 // also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
 // where a position has no ring to go on.
-std::u16string PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled) {
+// Part's cut where the text is Part's, else Own made.
+const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
+                               std::optional<TLabelCut>& Own) {
   std::u16string text(Part.Text);
   if (Rules && Spelled) text = Rules->FirstMeaningsApplied(Part);
   text = RingPositionsPlaced(text, Rules ? Rules->RuleTexts() : std::vector<std::u16string>());
-  return text.empty() ? text : MassNumbersMarked(text);
+  if (text.empty()) return Own.emplace(text);
+  std::optional<TLabelCut> placed;
+  return CutOf(MassNumbersMarked(CutOf(std::move(text), Part, placed)), Part, Own);
 }
 
 // The refusal a text policy names for one part of a label (Cut: the part with its counts
@@ -377,22 +383,23 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
 }
 
 // The parts of a salt: its ions apart where blanks (or a salt's rule) write them so.
-std::vector<std::u16string> LabelParts(std::u16string_view S, const TSubStrings* Rules) {
-  return SaltParts(Rules ? Rules->SaltsApplied(S) : std::u16string(S));
+std::vector<std::u16string> LabelParts(const TLabelCut& S, const TSubStrings* Rules) {
+  return SaltParts(Rules ? Rules->SaltsApplied(S) : S.Text);
 }
 
 // One part of a label read as its group (IsRadical: bonded to its atom), then checked apart
 // from the readers against the text it was read from. Alone: a species of its own ("I-",
 // "NH4+"), its "R " taken off again.
-TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, TLabelSide Side,
+TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLabelSide Side,
                           const TSubStrings* Rules, TWorkBudget& Budget) {
-  if (Part.size() > MaxLabelText) return {};
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.size())))
+  if (Part.Text.size() > MaxLabelText) return {};
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.Text.size())))
     return TLabelOutcome::OutOfBudget();
-  const TLabelCut spelled(CountsSpelledOut(Part));
-  if (NamedRefusalOf(Part, spelled, Rules)) return {};
-  const std::u16string text = PreparedLabel(spelled, Rules, true);
-  if (text.empty() || text.size() > MaxLabelText) return {};
+  std::optional<TLabelCut> ownSpelled, ownText, ownChecked;
+  const TLabelCut& spelled = CutOf(CountsSpelledOut(Part), Part, ownSpelled);
+  if (NamedRefusalOf(Part.Text, spelled, Rules)) return {};
+  const TLabelCut& text = PreparedLabel(spelled, Rules, true, ownText);
+  if (text.Text.empty() || text.Text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
   if (r.Mol && Alone)
     for (int32_t i = r.Mol->AtomsCount(); i >= 1; --i)
@@ -409,7 +416,8 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
     if (Rules)
       for (const TSubStrItem& rule : Rules->FItems)
         if (rule.Kind == TRuleKind::Formula) rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, PreparedLabel(TLabelCut(Part), Rules, false), rules, Budget))
+    if (!LabelGroupMatchesText(*r.Mol, PreparedLabel(Part, Rules, false, ownChecked).Text, rules,
+                               Budget))
       r.Mol.reset();
   }
   return r;
@@ -420,12 +428,16 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
 // part or two bond to the atom, or a part reads as neither.
 TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide Side,
                               const TSubStrings* Rules, TWorkBudget& Budget) {
+  const TLabelCut whole(S);
   const std::vector<std::u16string> parts =
-      IsRadical ? LabelParts(S, Rules) : std::vector<std::u16string>{std::u16string(S)};
-  if (parts.size() == 1) return ReadChecked(parts.front(), IsRadical, false, Side, Rules, Budget);
+      IsRadical ? LabelParts(whole, Rules) : std::vector<std::u16string>{std::u16string(S)};
+  std::optional<TLabelCut> own;
+  if (parts.size() == 1)
+    return ReadChecked(CutOf(parts.front(), whole, own), IsRadical, false, Side, Rules, Budget);
   TLabelOutcome group;
   std::vector<std::unique_ptr<TFromTextMolecule>> ions;
-  for (const std::u16string& part : parts) {
+  for (const std::u16string& text : parts) {
+    const TLabelCut part(text);
     TLabelOutcome bonded = ReadChecked(part, true, false, Side, Rules, Budget);
     TLabelOutcome alone = ReadChecked(part, true, true, Side, Rules, Budget);
     if (bonded.OverBudget || alone.OverBudget) return TLabelOutcome::OutOfBudget();
@@ -450,10 +462,13 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
   if (Label.size() > MaxLabelText) return std::nullopt;
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
-  for (const std::u16string& part : LabelParts(Label, rules))
+  for (const std::u16string& text : LabelParts(TLabelCut(Label), rules)) {
+    const TLabelCut part(text);
+    std::optional<TLabelCut> own;
     if (std::optional<TLabelRefusal> r =
-            NamedRefusalOf(part, TLabelCut(CountsSpelledOut(part)), rules))
+            NamedRefusalOf(text, CutOf(CountsSpelledOut(part), part, own), rules))
       return r;
+  }
   return std::nullopt;
 }
 

@@ -1070,7 +1070,7 @@ std::u16string HydrogensOnNextAtom(std::u16string_view Text) {
 
 bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
                            const TFromTextMolecule& Answer) {
-  std::u16string text = CountsSpelledOut(Label);
+  std::u16string text = CountsSpelledOut(TLabelCut(Label));
   bool signFirst = false;
   const char16_t sign = TakeSign(text, &signFirst);
   const auto rules = ExpandRules();

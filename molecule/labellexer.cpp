@@ -268,6 +268,10 @@ bool TLabelCut::All(TLabelTokens& Out) const {
   return true;
 }
 
+const TLabelCut& CutOf(std::u16string Text, const TLabelCut& Known, std::optional<TLabelCut>& Own) {
+  return Text == Known.Text ? Known : Own.emplace(Text);
+}
+
 uint64_t LabelTokensLexed() { return TokensLexed; }
 
 // A count as written: nothing for one.

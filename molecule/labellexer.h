@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,8 @@ private:
   mutable std::vector<uint8_t> State; // by start: 0 not cut yet, 1 cut, 2 refused
   mutable std::vector<TLabelToken> Tokens;
 };
+// Known where Text is its text (nothing cut again), else Own made of Text.
+const TLabelCut& CutOf(std::u16string Text, const TLabelCut& Known, std::optional<TLabelCut>& Own);
 // The tokens cut on the calling thread so far, by every entry above (the work a label costs).
 uint64_t LabelTokensLexed();
 

@@ -159,8 +159,8 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Text, bool 
   return ChangeAtStarts(Text, Mark, Across, Plain, TRuleKind::Formula, nullptr);
 }
 
-std::u16string TSubStrings::SaltsApplied(std::u16string_view Text) const {
-  return ChangeAtStarts(TLabelCut(Text), false, false, false, TRuleKind::Salt, nullptr);
+std::u16string TSubStrings::SaltsApplied(const TLabelCut& Text) const {
+  return ChangeAtStarts(Text, false, false, false, TRuleKind::Salt, nullptr);
 }
 
 const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {

@@ -70,7 +70,7 @@ public:
                                          bool Plain = false) const;
   // The salts' rules applied where the label's units start, unmarked ("CH2BF3K" gives
   // "CH2(B~F3).K+"): its ions are then its parts.
-  std::u16string SaltsApplied(std::u16string_view Text) const;
+  std::u16string SaltsApplied(const TLabelCut& Text) const;
   // The first rule of several meanings applied where the label's units start (also across an
   // element symbol, "NNs"); nil where none is.
   const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
