@@ -31,11 +31,11 @@ thread_local TLabelWork Work;
 // the atoms before them, or ends written last with a count given to the oxygens before them,
 // else (one step further from the text) as written; each start atom where DoCycle. False when
 // the budget ended.
-bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty,
+bool ReadText(const TLabelCut& S, int32_t Bond, bool DoCycle, int32_t Penalty,
               TVerdict& V, TWorkBudget& Budget) {
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size()))) return false;
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.Text.size()))) return false;
   TTextAtoms atoms;
-  if (!ReadTextAtoms(S, atoms)) return true;
+  if (TLabelTokens t; !S.All(t) || !ReadTextAtoms(t, atoms)) return true;
   std::vector<std::pair<TTextAtoms, int32_t>> readings;
   if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
     readings.emplace_back(std::move(folded), Penalty);
@@ -230,13 +230,17 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
   // refused).
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
+  // A reading that is the label's text as it stands takes the label's cut.
+  const auto read = [&](std::u16string_view Text, bool Cycle, int32_t Penalty, TVerdict& V) {
+    std::optional<TLabelCut> own;
+    return ReadText(CutOf(std::u16string(Text), Applied.LabelCut(), own), bond, Cycle, Penalty,
+                    V, budget);
+  };
   TVerdict forward, split, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, budget))
-      return TLabelOutcome::OutOfBudget();
+    if (!read(text, !IsRadical, penalty, forward)) return TLabelOutcome::OutOfBudget();
   for (const auto& [text, penalty] : across)
-    if (!ReadText(text, bond, !IsRadical, penalty, split, budget))
-      return TLabelOutcome::OutOfBudget();
+    if (!read(text, !IsRadical, penalty, split)) return TLabelOutcome::OutOfBudget();
   const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
                                                     !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
   // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
@@ -244,8 +248,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
   if (turned)
     for (const auto& [text, penalty] : reversed)
-      if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
-        return TLabelOutcome::OutOfBudget();
+      if (!read(text, !IsRadical, penalty, backward)) return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
   // Off, the two symbols' readings must agree.
   r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
@@ -256,7 +259,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
     if (const std::u16string lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
       TVerdict other;
-      if (!ReadText(WithoutMarks(lead), bond, false, 0, other, budget))
+      if (!read(WithoutMarks(lead), false, 0, other))
         return TLabelOutcome::OutOfBudget();
       if (!other.Empty()) {
         const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
@@ -266,8 +269,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
-      if (!ReadText(text, bond, !IsRadical, penalty, other, budget))
-        return TLabelOutcome::OutOfBudget();
+      if (!read(text, !IsRadical, penalty, other)) return TLabelOutcome::OutOfBudget();
     if (!other.Empty()) {
       const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
       if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
