@@ -1076,9 +1076,10 @@ bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
   const auto rules = ExpandRules();
   auto spelled = [&](const std::u16string& Text) {
     if (!rules) return std::vector<std::u16string>{Text};
-    return std::vector<std::u16string>{rules->ChangeStrAtStartsMarked(Text, true),
-                                       rules->ChangeStrAtStartsMarked(Text, true, true, false),
-                                       rules->ChangeStrAtStartsMarked(Text, true, false, true)};
+    const TLabelCut cut(Text);
+    return std::vector<std::u16string>{rules->ChangeStrAtStartsMarked(cut, true),
+                                       rules->ChangeStrAtStartsMarked(cut, true, true, false),
+                                       rules->ChangeStrAtStartsMarked(cut, true, false, true)};
   };
   std::vector<std::u16string> spellings = spelled(text);
   // Read from the far end, the hydrogens of an OH or SH before another atom are that atom's.

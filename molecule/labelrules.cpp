@@ -114,7 +114,7 @@ std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
 }
 
 std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
-  return ChangeStrAtStartsMarked(Text, false);
+  return ChangeStrAtStartsMarked(TLabelCut(Text), false);
 }
 
 namespace {
@@ -147,11 +147,6 @@ void TSubStrings::MarkCompoundRules() {
       if (i.Compound) break;
     }
   }
-}
-
-std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                                    bool Across, bool Plain) const {
-  return ChangeStrAtStartsMarked(TLabelCut(Text), Mark, Across, Plain);
 }
 
 std::u16string TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark, bool Across,

@@ -64,8 +64,6 @@ public:
   // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
   // Formula rules only: a salt's rule is applied before (SaltsApplied), and an abbreviation
   // of several meanings is refused before (MeaningsIn).
-  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                         bool Across = false, bool Plain = false) const;
   std::u16string ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark, bool Across = false,
                                          bool Plain = false) const;
   // The salts' rules applied where the label's units start, unmarked ("CH2BF3K" gives
