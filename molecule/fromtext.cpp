@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::u16string_view RAtomName = u"R ";
 
-// The text's tokens; none where it does not lex.
-TLabelTokens Lexed(std::u16string_view Text) {
-  TLabelTokens t;
-  if (!LexLabel(Text, t)) t.clear();
-  return t;
-}
-
 // The tokens from the first that opens no rule's formula on: the text's first atom.
 TLabelTokens WithoutRuleOpenings(const TLabelTokens& Cut) {
   auto first = std::find_if(Cut.begin(), Cut.end(),
@@ -38,11 +31,11 @@ thread_local TLabelWork Work;
 // the atoms before them, or ends written last with a count given to the oxygens before them,
 // else (one step further from the text) as written; each start atom where DoCycle. False when
 // the budget ended.
-bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty,
+bool ReadText(const TLabelCut& S, int32_t Bond, bool DoCycle, int32_t Penalty,
               TVerdict& V, TWorkBudget& Budget) {
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size()))) return false;
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.Text.size()))) return false;
   TTextAtoms atoms;
-  if (!ReadTextAtoms(S, atoms)) return true;
+  if (TLabelTokens t; !S.All(t) || !ReadTextAtoms(t, atoms)) return true;
   std::vector<std::pair<TTextAtoms, int32_t>> readings;
   if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
     readings.emplace_back(std::move(folded), Penalty);
@@ -96,18 +89,20 @@ int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
 // (the text as it is once Budget has ended; the reader stops at its next step).
 class TRuleReadings {
 public:
-  TRuleReadings(std::u16string_view S, const TSubStrings* Rules, TWorkBudget& Budget)
-      : Label(S), Rules(Rules), Budget(Budget) {
-    Sign = TakeSign(Label, &SignFirst);
+  TRuleReadings(const TLabelCut& S, const TSubStrings* Rules, TWorkBudget& Budget)
+      : Label(S.Text), Rules(Rules), Budget(Budget), Whole(S) {
+    Sign = TakeSign(Label, &SignFirst, &S);
+    if (Sign) Cut.emplace(Label);
   }
   const std::u16string& Marked(bool Plain, bool Across) {
     std::optional<std::u16string>& m = Applied[Plain][Across];
     if (!m)
       m = Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1))
-              ? Rules->ChangeStrAtStartsMarked(Label, true, Across, Plain)
+              ? Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain)
               : Label;
     return *m;
   }
+  const TLabelCut& LabelCut() const { return Cut ? *Cut : Whole; }
   std::u16string Label;
   char16_t Sign = 0;
   bool SignFirst = false; // the sign was written before the label
@@ -115,6 +110,8 @@ public:
 private:
   const TSubStrings* Rules;
   TWorkBudget& Budget;
+  const TLabelCut& Whole;
+  std::optional<TLabelCut> Cut; // the label's without its sign, where it had one
   std::optional<std::u16string> Applied[2][2];
 };
 
@@ -132,7 +129,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked text cut once: every stage below takes its tokens (none where it does not lex).
   TLabelTokens cut;
-  const bool lexed = LexLabel(marked, cut);
+  std::optional<TLabelCut> ownCut;
+  const bool lexed = CutOf(marked, Applied.LabelCut(), ownCut).All(cut);
   if (!lexed) cut.clear();
   const bool generic = IsGenericLabel(S) && WithoutMarks(marked) == S;
   if (!generic) {
@@ -232,13 +230,17 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
   // refused).
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
+  // A reading that is the label's text as it stands takes the label's cut.
+  const auto read = [&](std::u16string_view Text, bool Cycle, int32_t Penalty, TVerdict& V) {
+    std::optional<TLabelCut> own;
+    return ReadText(CutOf(std::u16string(Text), Applied.LabelCut(), own), bond, Cycle, Penalty,
+                    V, budget);
+  };
   TVerdict forward, split, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, budget))
-      return TLabelOutcome::OutOfBudget();
+    if (!read(text, !IsRadical, penalty, forward)) return TLabelOutcome::OutOfBudget();
   for (const auto& [text, penalty] : across)
-    if (!ReadText(text, bond, !IsRadical, penalty, split, budget))
-      return TLabelOutcome::OutOfBudget();
+    if (!read(text, !IsRadical, penalty, split)) return TLabelOutcome::OutOfBudget();
   const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
                                                     !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
   // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
@@ -246,8 +248,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
   if (turned)
     for (const auto& [text, penalty] : reversed)
-      if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
-        return TLabelOutcome::OutOfBudget();
+      if (!read(text, !IsRadical, penalty, backward)) return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
   // Off, the two symbols' readings must agree.
   r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
@@ -258,7 +259,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
     if (const std::u16string lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
       TVerdict other;
-      if (!ReadText(WithoutMarks(lead), bond, false, 0, other, budget))
+      if (!read(WithoutMarks(lead), false, 0, other))
         return TLabelOutcome::OutOfBudget();
       if (!other.Empty()) {
         const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
@@ -268,8 +269,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
-      if (!ReadText(text, bond, !IsRadical, penalty, other, budget))
-        return TLabelOutcome::OutOfBudget();
+      if (!read(text, !IsRadical, penalty, other)) return TLabelOutcome::OutOfBudget();
     if (!other.Empty()) {
       const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
       if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
@@ -285,14 +285,15 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 // The label read with its rules and, where a compound rule was applied ("OMe" in
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
 // same one, or the label is refused. S: the text as the reader takes it (PreparedLabel).
-TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
+TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules, TWorkBudget& budget) {
+  const std::u16string_view S = whole.Text;
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
   // The refusals asked of the cut text before it is read: ring formulas name no one group, nor
   // an S, Se or P with three oxygens written one by one or an N with two ending the label.
-  if (RefusedAt(TLabelStage::Cut, Lexed(S))) return {};
-  TRuleReadings applied(S, rules, budget);
+  if (TLabelTokens t; RefusedAt(TLabelStage::Cut, whole.All(t) ? t : TLabelTokens())) return {};
+  TRuleReadings applied(whole, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
   // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
   // Me and sBu); every rule is looked for where each character of the label starts (true once
@@ -313,8 +314,8 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   const auto compound = [&] {
     if (applied.Sign == 0) return applied.Marked(false, false) != applied.Marked(true, false);
     if (!budget.Spend(RulesPrice(rules, S.size(), 2))) return false;
-    return rules->ChangeStrAtStartsMarked(S, true) !=
-           rules->ChangeStrAtStartsMarked(S, true, false, true);
+    return rules->ChangeStrAtStartsMarked(whole, true) !=
+           rules->ChangeStrAtStartsMarked(whole, true, false, true);
   };
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
@@ -341,27 +342,32 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
 // also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
 // where a position has no ring to go on.
-std::u16string PreparedLabel(std::u16string_view Part, const TSubStrings* Rules, bool Spelled) {
-  std::u16string text(Part);
-  if (Rules && Spelled) text = Rules->FirstMeaningsApplied(text);
+// Part's cut where the text is Part's, else Own made.
+const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
+                               std::optional<TLabelCut>& Own) {
+  std::u16string text(Part.Text);
+  if (Rules && Spelled) text = Rules->FirstMeaningsApplied(Part);
   text = RingPositionsPlaced(text, Rules ? Rules->RuleTexts() : std::vector<std::u16string>());
-  return text.empty() ? text : MassNumbersMarked(text);
+  if (text.empty()) return Own.emplace(text);
+  std::optional<TLabelCut> placed;
+  return CutOf(MassNumbersMarked(CutOf(std::move(text), Part, placed)), Part, Own);
 }
 
-// The refusal a text policy names for one part of a label (Spelled: with its counts spelled
-// out); nothing where none does.
-std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, std::u16string_view Spelled,
+// The refusal a text policy names for one part of a label (Cut: the part with its counts
+// spelled out, shared with the reading); nothing where none does.
+std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLabelCut& Cut,
                                             const TSubStrings* Rules) {
+  const std::u16string_view spelled = Cut.Text;
   if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
     return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
-  if (const TLabelTokens t = Lexed(Spelled); !t.empty())
+  if (TLabelTokens t; Cut.All(t) && !t.empty())
     if (const int32_t k = CountOrMassNumber(t); k >= 0) {
       const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
       return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
                            plat::Utf8ToUtf16(std::to_string(a.Count > 0 ? a.Count : a.H)),
                            {a.Count > 0 ? a.Symbol : u"H", b.Symbol}};
     }
-  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Spelled) : nullptr) {
+  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Cut) : nullptr) {
     TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
     for (size_t p = 0; p <= rule->FNewStr.size();) {
       const size_t e = std::min(rule->FNewStr.find(u'|', p), rule->FNewStr.size());
@@ -372,29 +378,30 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, std::u16st
   }
   const std::vector<std::u16string> texts =
       Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
-  if (const TLabelToken at = RingPositionOfLabel(Spelled, texts);
-      at.Kind == TLabelToken::Position && RingPositionsPlaced(Spelled, texts).empty())
+  if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
+      at.Kind == TLabelToken::Position && RingPositionsPlaced(spelled, texts).empty())
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
   return std::nullopt;
 }
 
 // The parts of a salt: its ions apart where blanks (or a salt's rule) write them so.
-std::vector<std::u16string> LabelParts(std::u16string_view S, const TSubStrings* Rules) {
-  return SaltParts(Rules ? Rules->SaltsApplied(S) : std::u16string(S));
+std::vector<std::u16string> LabelParts(const TLabelCut& S, const TSubStrings* Rules) {
+  return SaltParts(Rules ? Rules->SaltsApplied(S) : S.Text);
 }
 
 // One part of a label read as its group (IsRadical: bonded to its atom), then checked apart
 // from the readers against the text it was read from. Alone: a species of its own ("I-",
 // "NH4+"), its "R " taken off again.
-TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, TLabelSide Side,
+TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLabelSide Side,
                           const TSubStrings* Rules, TWorkBudget& Budget) {
-  if (Part.size() > MaxLabelText) return {};
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.size())))
+  if (Part.Text.size() > MaxLabelText) return {};
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.Text.size())))
     return TLabelOutcome::OutOfBudget();
-  const std::u16string spelled = CountsSpelledOut(Part);
-  if (NamedRefusalOf(Part, spelled, Rules)) return {};
-  const std::u16string text = PreparedLabel(spelled, Rules, true);
-  if (text.empty() || text.size() > MaxLabelText) return {};
+  std::optional<TLabelCut> ownSpelled, ownText, ownChecked;
+  const TLabelCut& spelled = CutOf(CountsSpelledOut(Part), Part, ownSpelled);
+  if (NamedRefusalOf(Part.Text, spelled, Rules)) return {};
+  const TLabelCut& text = PreparedLabel(spelled, Rules, true, ownText);
+  if (text.Text.empty() || text.Text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
   if (r.Mol && Alone)
     for (int32_t i = r.Mol->AtomsCount(); i >= 1; --i)
@@ -411,7 +418,8 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
     if (Rules)
       for (const TSubStrItem& rule : Rules->FItems)
         if (rule.Kind == TRuleKind::Formula) rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, PreparedLabel(Part, Rules, false), rules, Budget))
+    if (!LabelGroupMatchesText(*r.Mol, PreparedLabel(Part, Rules, false, ownChecked).Text, rules,
+                               Budget))
       r.Mol.reset();
   }
   return r;
@@ -422,12 +430,16 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
 // part or two bond to the atom, or a part reads as neither.
 TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide Side,
                               const TSubStrings* Rules, TWorkBudget& Budget) {
+  const TLabelCut whole(S);
   const std::vector<std::u16string> parts =
-      IsRadical ? LabelParts(S, Rules) : std::vector<std::u16string>{std::u16string(S)};
-  if (parts.size() == 1) return ReadChecked(parts.front(), IsRadical, false, Side, Rules, Budget);
+      IsRadical ? LabelParts(whole, Rules) : std::vector<std::u16string>{std::u16string(S)};
+  std::optional<TLabelCut> own;
+  if (parts.size() == 1)
+    return ReadChecked(CutOf(parts.front(), whole, own), IsRadical, false, Side, Rules, Budget);
   TLabelOutcome group;
   std::vector<std::unique_ptr<TFromTextMolecule>> ions;
-  for (const std::u16string& part : parts) {
+  for (const std::u16string& text : parts) {
+    const TLabelCut part(text);
     TLabelOutcome bonded = ReadChecked(part, true, false, Side, Rules, Budget);
     TLabelOutcome alone = ReadChecked(part, true, true, Side, Rules, Budget);
     if (bonded.OverBudget || alone.OverBudget) return TLabelOutcome::OutOfBudget();
@@ -452,9 +464,13 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
   if (Label.size() > MaxLabelText) return std::nullopt;
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
-  for (const std::u16string& part : LabelParts(Label, rules))
-    if (std::optional<TLabelRefusal> r = NamedRefusalOf(part, CountsSpelledOut(part), rules))
+  for (const std::u16string& text : LabelParts(TLabelCut(Label), rules)) {
+    const TLabelCut part(text);
+    std::optional<TLabelCut> own;
+    if (std::optional<TLabelRefusal> r =
+            NamedRefusalOf(text, CutOf(CountsSpelledOut(part), part, own), rules))
       return r;
+  }
   return std::nullopt;
 }
 

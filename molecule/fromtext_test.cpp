@@ -1512,10 +1512,11 @@ const char ComposedLabelsTable[] =
 // round.
 constexpr size_t RefusedComposedRowsAtMost = 499;
 constexpr size_t RefusedAsDrawnRightAtMost = 29, RefusedAsDrawnLeftAtMost = 56;
-// The tokens the reader cuts for one row per token of its text, every stage together: a reading
-// is still handed on as a text that the next stage cuts again, the counts spelled out first
-// ("F13C6", one token, is cut 70 times over; 11.8 a row on average). It may fall, never rise.
-constexpr double TokensCutPerTokenAtMost = 70;
+// The tokens the reader cuts for one row per token of its text, every stage together, the rules
+// engine's cuts too: a reading is still handed on as a text that the next stage cuts again, the
+// counts spelled out first ("F13C6", one token, is cut 42.5 times over; 7.4 a row on average).
+// It may fall, never rise.
+constexpr double TokensCutPerTokenAtMost = 42.5;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.

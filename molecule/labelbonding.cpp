@@ -679,10 +679,15 @@ const TBondingWeightRow BondingWeights[BondingWeightCount] = {
 TBondingWeightSet& BondingWeightsOff() { return WeightsOff; }
 
 bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out) {
-  Out.clear();
   TLabelTokens tokens;
+  Out.clear();
+  return LexLabel(Text, tokens) && ReadTextAtoms(tokens, Out);
+}
+
+bool ReadTextAtoms(const TLabelTokens& tokens, TTextAtoms& Out) {
+  Out.clear();
   TTextAtoms atoms;
-  if (!LexLabel(Text, tokens) || !TTextReader(tokens).Read(atoms)) return false;
+  if (!TTextReader(tokens).Read(atoms)) return false;
   if (atoms.empty() || atoms.size() > size_t(MaxFromTextAtoms)) return false;
   int32_t expanded = 1; // the "R " atom
   for (size_t i = 0; i < atoms.size(); ++i) {

@@ -79,6 +79,8 @@ using TTextAtoms = std::vector<TTextAtom>;
 // table), or reads into no atom, more than MaxFromTextAtoms, or more than MaxExpandedAtoms
 // with the carbon groups expanded: nothing to bond.
 bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out);
+// The same from the text's tokens, cut already.
+bool ReadTextAtoms(const TLabelTokens& Tokens, TTextAtoms& Out);
 
 // Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
 // they follow: one each to the atoms before them, the last first. Empty when there are none,

@@ -1070,15 +1070,16 @@ std::u16string HydrogensOnNextAtom(std::u16string_view Text) {
 
 bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
                            const TFromTextMolecule& Answer) {
-  std::u16string text = CountsSpelledOut(Label);
+  std::u16string text = CountsSpelledOut(TLabelCut(Label));
   bool signFirst = false;
   const char16_t sign = TakeSign(text, &signFirst);
   const auto rules = ExpandRules();
   auto spelled = [&](const std::u16string& Text) {
     if (!rules) return std::vector<std::u16string>{Text};
-    return std::vector<std::u16string>{rules->ChangeStrAtStartsMarked(Text, true),
-                                       rules->ChangeStrAtStartsMarked(Text, true, true, false),
-                                       rules->ChangeStrAtStartsMarked(Text, true, false, true)};
+    const TLabelCut cut(Text);
+    return std::vector<std::u16string>{rules->ChangeStrAtStartsMarked(cut, true),
+                                       rules->ChangeStrAtStartsMarked(cut, true, true, false),
+                                       rules->ChangeStrAtStartsMarked(cut, true, false, true)};
   };
   std::vector<std::u16string> spellings = spelled(text);
   // Read from the far end, the hydrogens of an OH or SH before another atom are that atom's.

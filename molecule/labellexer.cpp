@@ -12,13 +12,14 @@
 
 namespace {
 
-// A number at P; false when it passes MaxLabelNumber. Empty (no digit): N = 0.
+// Every token cut on this thread, whoever asks for it (the rules engine's too).
 thread_local uint64_t TokensLexed = 0;
 
 bool IsLabelQuote(char16_t c) { return c == u'"' || c == u'\''; }
 bool IsLabelOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
 bool IsLabelClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
+// A number at P; false when it passes MaxLabelNumber. Empty (no digit): N = 0.
 bool LexNumber(std::u16string_view T, size_t& P, int32_t& N) {
   N = 0;
   while (P < T.size() && IsAsciiDigit(T[P])) {
@@ -91,6 +92,7 @@ int32_t RingPositionOf(std::u16string_view P) {
 
 // The token at P; false for a number past the bound (the label is refused).
 bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
+  ++TokensLexed;
   Tok = TLabelToken{};
   Tok.Pos = P;
   size_t q = P;
@@ -204,6 +206,7 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
 }
 
 bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
+  ++TokensLexed;
   Tok = TLabelToken{};
   if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0) {
     Tok.Kind = TLabelToken::Mark;
@@ -223,6 +226,7 @@ bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
 }
 
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
+  ++TokensLexed;
   Tok = TLabelToken{};
   const size_t dash = T.rfind(u'-');
   if (dash == T.npos || dash == 0) return false;
@@ -244,9 +248,28 @@ bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
     if (!NextLabelToken(T, p, t)) return false;
     p += t.Len;
     Out.push_back(std::move(t));
-    ++TokensLexed;
   }
   return true;
+}
+
+const TLabelToken* TLabelCut::At(size_t P) const {
+  if (State.empty()) State.resize(Text.size()), Tokens.resize(Text.size());
+  if (State[P] == 0) State[P] = NextLabelToken(Text, P, Tokens[P]) ? 1 : 2;
+  return State[P] == 1 ? &Tokens[P] : nullptr;
+}
+
+bool TLabelCut::All(TLabelTokens& Out) const {
+  Out.clear();
+  for (size_t p = 0; p < Text.size(); p += Out.back().Len) {
+    const TLabelToken* t = At(p);
+    if (!t) return false;
+    Out.push_back(*t);
+  }
+  return true;
+}
+
+const TLabelCut& CutOf(std::u16string Text, const TLabelCut& Known, std::optional<TLabelCut>& Own) {
+  return Text == Known.Text ? Known : Own.emplace(Text);
 }
 
 uint64_t LabelTokensLexed() { return TokensLexed; }

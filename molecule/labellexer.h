@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,24 @@ bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok);
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok);
 // The whole text as tokens; false as NextLabelToken.
 bool LexLabel(std::u16string_view T, TLabelTokens& Out);
-// The tokens LexLabel has cut on the calling thread so far (the work a label costs).
+// A text whose tokens are cut where a stage asks for them, each start once however many stages
+// ask: the stages that read one text share it instead of cutting the text again.
+class TLabelCut {
+public:
+  explicit TLabelCut(std::u16string_view T) : Text(T) {}
+  const std::u16string Text;
+  // The token starting at P (< Text.size()); nil where NextLabelToken refuses it.
+  const TLabelToken* At(size_t P) const;
+  // The whole text as tokens; false as LexLabel.
+  bool All(TLabelTokens& Out) const;
+
+private:
+  mutable std::vector<uint8_t> State; // by start: 0 not cut yet, 1 cut, 2 refused
+  mutable std::vector<TLabelToken> Tokens;
+};
+// Known where Text is its text (nothing cut again), else Own made of Text.
+const TLabelCut& CutOf(std::u16string Text, const TLabelCut& Known, std::optional<TLabelCut>& Own);
+// The tokens cut on the calling thread so far, by every entry above (the work a label costs).
 uint64_t LabelTokensLexed();
 
 // A count as written: nothing for one or none.

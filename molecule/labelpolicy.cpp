@@ -40,10 +40,10 @@ bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
 void SetLabelPolicyOn(TLabelPolicy P, bool On) { Off.set(size_t(P), !On); }
 bool AllLabelPoliciesOn() { return Off.none(); }
 
-std::u16string CountsSpelledOut(std::u16string_view Label) {
+std::u16string CountsSpelledOut(const TLabelCut& Cut) {
+  const std::u16string_view Label = Cut.Text;
   TLabelTokens t;
-  if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !LexLabel(Label, t))
-    return std::u16string(Label);
+  if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !Cut.All(t)) return Cut.Text;
   auto plain = [](const TLabelToken& T) {
     return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
   };
@@ -121,10 +121,10 @@ bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After) {
          IsAsciiUpper(After.front()) && IsTerminalGroupText(Formula);
 }
 
-std::u16string MassNumbersMarked(std::u16string_view Label) {
+std::u16string MassNumbersMarked(const TLabelCut& Cut) {
+  const std::u16string_view Label = Cut.Text;
   TLabelTokens t;
-  if (!LabelPolicyOn(TLabelPolicy::MassNumbers) || !LexLabel(Label, t))
-    return std::u16string(Label);
+  if (!LabelPolicyOn(TLabelPolicy::MassNumbers) || !Cut.All(t)) return Cut.Text;
   std::u16string r;
   for (size_t k = 0; k < t.size(); ++k) {
     if (t[k].Kind == TLabelToken::Number && k + 1 < t.size() &&

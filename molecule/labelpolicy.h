@@ -71,7 +71,7 @@ bool AllLabelPoliciesOn();
 // CountsSpelledOut: the text with the counts chemists write on deuterium, tritium and
 // perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as
 // "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2); anything else as written.
-std::u16string CountsSpelledOut(std::u16string_view Label);
+std::u16string CountsSpelledOut(const TLabelCut& Label);
 // FirstAtomBondsOn: the first atom of the text, drawn to the right, can bond on past its
 // attachment (no count, a valence of two or more left after its hydrogens: "NC", "ONp").
 bool FirstAtomBondsOn(const TLabelTokens& Text);
@@ -88,7 +88,7 @@ bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After);
 // MassNumbers: the text with each number written right before an element symbol (at the start,
 // after a bracket, a "-", a sign or a bond prefix: no count of anything) marked as that atom's
 // mass number ("13CH3" as IsotopeMark + "13CH3"); anything else as written.
-std::u16string MassNumbersMarked(std::u16string_view Label);
+std::u16string MassNumbersMarked(const TLabelCut& Label);
 // RingPositions: a ring position written before or after the label ("o-ClC6H4", "4-MeOC6H4",
 // "C6H4OMe-p") put on the one C6H4 it holds (RingPositionMark after it), the position taken
 // off; the text unchanged where it writes no position or the position starts or ends one of

@@ -268,9 +268,9 @@ TEST_F(LabelPolicyTable, CountsSpelledOutAsTheReaderReadsThem) {
   };
   for (const auto& [label, spelled] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_EQ(CountsSpelledOut(label), spelled);
+    EXPECT_EQ(CountsSpelledOut(TLabelCut(label)), spelled);
     TLabelPolicySwitch off(TLabelPolicy::CountsSpelledOut, false);
-    EXPECT_EQ(CountsSpelledOut(label), label);
+    EXPECT_EQ(CountsSpelledOut(TLabelCut(label)), label);
   }
 }
 

@@ -114,7 +114,7 @@ std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
 }
 
 std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
-  return ChangeStrAtStartsMarked(Text, false);
+  return ChangeStrAtStartsMarked(TLabelCut(Text), false);
 }
 
 namespace {
@@ -149,16 +149,16 @@ void TSubStrings::MarkCompoundRules() {
   }
 }
 
-std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                                    bool Across, bool Plain) const {
+std::u16string TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark, bool Across,
+                                                    bool Plain) const {
   return ChangeAtStarts(Text, Mark, Across, Plain, TRuleKind::Formula, nullptr);
 }
 
-std::u16string TSubStrings::SaltsApplied(std::u16string_view Text) const {
+std::u16string TSubStrings::SaltsApplied(const TLabelCut& Text) const {
   return ChangeAtStarts(Text, false, false, false, TRuleKind::Salt, nullptr);
 }
 
-const TSubStrItem* TSubStrings::MeaningsIn(std::u16string_view Text) const {
+const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
   if (!LabelPolicyOn(TLabelPolicy::TwoMeanings)) return nullptr;
   const TSubStrItem* found = nullptr;
   for (const bool across : {false, true})
@@ -166,7 +166,7 @@ const TSubStrItem* TSubStrings::MeaningsIn(std::u16string_view Text) const {
   return found;
 }
 
-std::u16string TSubStrings::FirstMeaningsApplied(std::u16string_view Text) const {
+std::u16string TSubStrings::FirstMeaningsApplied(const TLabelCut& Text) const {
   return ChangeAtStarts(Text, false, false, false, TRuleKind::Meanings, nullptr);
 }
 
@@ -176,9 +176,10 @@ std::vector<std::u16string> TSubStrings::RuleTexts() const {
   return r;
 }
 
-std::u16string TSubStrings::ChangeAtStarts(std::u16string_view Text, bool Mark, bool Across,
+std::u16string TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool Across,
                                            bool Plain, TRuleKind Kind,
                                            const TSubStrItem** Applied) const {
+  const std::u16string_view Text = Cut.Text;
   std::u16string r;
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
@@ -213,10 +214,11 @@ std::u16string TSubStrings::ChangeAtStarts(std::u16string_view Text, bool Mark, 
   // What a rule leaves after it must start an atom, a group or another rule: "OMes" is O
   // with "Mes", never "OMe" with an "s" nothing reads. Where every rule there leaves such a
   // tail, none is applied there ("CO2Mes": C, O2, then "Mes").
-  auto readableAfter = [&](const TSubStrItem& I, std::u16string_view Rest) {
-    const std::u16string_view tail = Rest.substr(I.FOrgStr.size());
-    TLabelToken next;
-    if (tail.empty() || (NextLabelToken(tail, 0, next) && next.Kind != TLabelToken::Other))
+  auto readableAfter = [&](const TSubStrItem& I, size_t At) {
+    const size_t end = At + I.FOrgStr.size();
+    const std::u16string_view tail = Text.substr(end);
+    if (const TLabelToken* next = tail.empty() ? nullptr : Cut.At(end);
+        tail.empty() || (next && next->Kind != TLabelToken::Other))
       return true;
     return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
       return !J.FOrgStr.empty() && tail.starts_with(J.FOrgStr);
@@ -225,7 +227,7 @@ std::u16string TSubStrings::ChangeAtStarts(std::u16string_view Text, bool Mark, 
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
-      return fits(I, rest) && readableAfter(I, rest);
+      return fits(I, rest) && readableAfter(I, At);
     });
   };
   // Every rule takes its text where it fits, as the reader's pass would; only those of Kind
@@ -247,10 +249,10 @@ std::u16string TSubStrings::ChangeAtStarts(std::u16string_view Text, bool Mark, 
     onSP = afterH = false;
   };
   while (p < Text.size()) {
-    TLabelToken t;
-    const bool lexed = NextLabelToken(Text, p, t);
+    const TLabelToken* lexed = Cut.At(p);
     // An O written on an S or P starts no rule: "SOMe" is methylsulfinyl.
-    const bool onItsAtom = onSP && lexed && t.Kind == TLabelToken::Element && t.Symbol == u"O";
+    const bool onItsAtom =
+        onSP && lexed && lexed->Kind == TLabelToken::Element && lexed->Symbol == u"O";
     if (auto hit = onItsAtom ? FItems.end() : ruleAt(p); hit != FItems.end()) {
       apply(hit);
       continue;
@@ -260,6 +262,7 @@ std::u16string TSubStrings::ChangeAtStarts(std::u16string_view Text, bool Mark, 
       r.append(Text.substr(p));
       break;
     }
+    const TLabelToken& t = *lexed;
     // Across: a rule from the second letter of a two-letter symbol ("NiPr2": N with iPr).
     if (Across && t.Kind == TLabelToken::Element && !t.Quoted && t.Symbol.size() == 2)
       if (auto inner = ruleAt(p + 1); inner != FItems.end()) {

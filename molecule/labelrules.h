@@ -64,17 +64,17 @@ public:
   // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
   // Formula rules only: a salt's rule is applied before (SaltsApplied), and an abbreviation
   // of several meanings is refused before (MeaningsIn).
-  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                         bool Across = false, bool Plain = false) const;
+  std::u16string ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark, bool Across = false,
+                                         bool Plain = false) const;
   // The salts' rules applied where the label's units start, unmarked ("CH2BF3K" gives
   // "CH2(B~F3).K+"): its ions are then its parts.
-  std::u16string SaltsApplied(std::u16string_view Text) const;
+  std::u16string SaltsApplied(const TLabelCut& Text) const;
   // The first rule of several meanings applied where the label's units start (also across an
   // element symbol, "NNs"); nil where none is.
-  const TSubStrItem* MeaningsIn(std::u16string_view Text) const;
+  const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
   // The same rules replaced by the formula of the first group they name (the reading taken
   // with the row TwoMeanings off).
-  std::u16string FirstMeaningsApplied(std::u16string_view Text) const;
+  std::u16string FirstMeaningsApplied(const TLabelCut& Text) const;
   // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
   void MarkCompoundRules();
   // The texts of the rules ("Ns", "Boc"), in file order.
@@ -86,7 +86,7 @@ public:
 private:
   // The rules of Kind applied where the label's units start; Applied (when given) gets the
   // first applied.
-  std::u16string ChangeAtStarts(std::u16string_view Text, bool Mark, bool Across, bool Plain,
+  std::u16string ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool Across, bool Plain,
                                 TRuleKind Kind, const TSubStrItem** Applied) const;
 };
 

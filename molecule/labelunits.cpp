@@ -572,10 +572,10 @@ std::u16string WithoutMarks(std::u16string_view T) {
   return r;
 }
 
-char16_t TakeSign(std::u16string& Label, bool* Leading) {
+char16_t TakeSign(std::u16string& Label, bool* Leading, const TLabelCut* Cut) {
   if (Leading) *Leading = false;
   TLabelTokens t;
-  if (!LexLabel(Label, t) || t.size() < 2) return 0;
+  if (!(Cut ? Cut->All(t) : LexLabel(Label, t)) || t.size() < 2) return 0;
   auto minus = [](const TLabelToken& T) { return T.Kind == TLabelToken::Separator; };
   const TLabelToken& last = t.back();
   const bool plus = last.Kind == TLabelToken::Sign && last.Char == u'+';

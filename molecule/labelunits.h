@@ -99,8 +99,8 @@ std::u16string WithoutMarks(std::u16string_view T);
 
 // A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label:
 // "+" or "~"; 0 when there is none (Label unchanged). Leading (when given): it was written
-// before the label.
-char16_t TakeSign(std::u16string& Label, bool* Leading = nullptr);
+// before the label. Cut (when given): Label's tokens, cut already.
+char16_t TakeSign(std::u16string& Label, bool* Leading = nullptr, const TLabelCut* Cut = nullptr);
 
 // A sign written before or after a label ("CO2-", "NMe3+", "-O2C") put on an atom: on the
 // last one when the text ends with an atom ("COO~", "N+H3"), else on the last atom written
