@@ -560,16 +560,19 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
       if (e.N > 0) nb.push_back(e);
     atom->Name = u"C ";
     atom->Reserved = {};
-    const int32_t carbons = code <= -5 && code >= -7 ? 6 : n;
+    const int32_t carbons = code <= cgPhenylene && code >= cgBenzenehexayl ? 6 : n;
     std::vector<int32_t> ring{g};
     for (int32_t k = 1; k < carbons; ++k)
       ring.push_back(AddAtom(*NewAtomRecord(AtomsCount() + 1, u"C ")) ->Num);
-    const bool isRing = code != -1 && code != -2;
+    const bool isRing = code != cgAlkyl && code != cgAlkylene;
     const int32_t bonds = isRing ? carbons : carbons - 1;
     for (int32_t k = 0; k < bonds; ++k) {
       int32_t bond = bcSingle;
-      if (code == -4 || code == -5 || code == -6 || code == -7) bond = k % 2 == 0 ? bcDouble : bcSingle;
-      else if (code == -8) bond = k % 2 == 0 ? bcSingle : bcDouble;
+      if (code == cgAryl || code == cgPhenylene || code == cgBenzenetriyl ||
+          code == cgBenzenehexayl)
+        bond = k % 2 == 0 ? bcDouble : bcSingle;
+      else if (code == cgOddRing)
+        bond = k % 2 == 0 ? bcSingle : bcDouble;
       SetBond(ring[k], ring[(k + 1) % carbons], bond, true);
     }
     auto move = [&](size_t From, int32_t ToCarbon) {
@@ -578,15 +581,17 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
       SetBond(ring[ToCarbon], nb[From].N, nb[From].Conn, true);
     };
     switch (code) {
-    case -2: move(1, carbons - 1); break;
-    case -5:
+    case cgAlkylene:
+      move(1, carbons - 1);
+      break;
+    case cgPhenylene:
       move(1, position - 1);
       break;
-    case -6:
+    case cgBenzenetriyl:
       move(1, 2);
       move(2, 4);
       break;
-    case -7: {
+    case cgBenzenehexayl: {
       const size_t first = nb.size() >= 6 ? 1 : 0;
       for (int32_t k = 0; k < 5; ++k) move(first + k, k + 1);
       break;

@@ -402,7 +402,8 @@ private:
     if (Next >= N || Opened >= MaxOpenedBonds) return false;
     const int32_t target = Next;
     if (A[target].Copy != a.Copy && !(LastOfCopy(Pos) && FirstOfCopy(target))) return false;
-    const bool singleOnly = a.Elem == -5 || a.Elem == -6 || a.Elem == -7;
+    const bool singleOnly =
+        a.Elem == cgPhenylene || a.Elem == cgBenzenetriyl || a.Elem == cgBenzenehexayl;
     for (int32_t code = bcSingle; code <= bcTriple; ++code) {
       const int32_t o = code - NoEnteringBond;
       if (Total + o > Vals[Pos] || (singleOnly && code != bcSingle)) continue;
@@ -692,7 +693,11 @@ bool ReadTextAtoms(const TLabelTokens& tokens, TTextAtoms& Out) {
   int32_t expanded = 1; // the "R " atom
   for (size_t i = 0; i < atoms.size(); ++i) {
     atoms[i].Seq = int32_t(i);
-    expanded += atoms[i].Elem < 0 ? (atoms[i].Elem <= -5 && atoms[i].Elem >= -7 ? 6 : atoms[i].Carbons) : 1;
+    expanded +=
+        atoms[i].Elem < 0
+            ? (atoms[i].Elem <= cgPhenylene && atoms[i].Elem >= cgBenzenehexayl ? 6
+                                                                                : atoms[i].Carbons)
+            : 1;
   }
   if (expanded > MaxExpandedAtoms) return false;
   Out = std::move(atoms);

@@ -51,7 +51,7 @@ std::u16string CountsSpelledOut(const TLabelCut& Cut) {
   // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
   auto carbon = [&](const TLabelToken& T) {
     return (plain(T) && T.Symbol == u"C") ||
-           (T.Kind == TLabelToken::Carbons && T.Code == -7 && T.CarbonCount == 6);
+           (T.Kind == TLabelToken::Carbons && T.Code == cgBenzenehexayl && T.CarbonCount == 6);
   };
   auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
   auto repeat = [](std::u16string_view Unit, int32_t N) {
@@ -165,7 +165,7 @@ std::u16string RingPositionsPlaced(std::u16string_view Label,
   TLabelTokens t;
   if (!LexLabel(rest, t)) return {};
   const auto ring = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Carbons && T.Code == -5 && T.RingPosition == 0;
+    return T.Kind == TLabelToken::Carbons && T.Code == cgPhenylene && T.RingPosition == 0;
   };
   if (std::count_if(t.begin(), t.end(), ring) != 1) return {};
   std::u16string r;
@@ -213,9 +213,8 @@ bool HeteroarylFormula(const TLabelTokens& t) {
   if (!LabelPolicyOn(TLabelPolicy::HeteroarylFormula)) return false;
   for (size_t k = 0; k + 1 < t.size(); ++k)
     if (t[k].Kind == TLabelToken::Carbons &&
-        ((t[k].Code == -4 && t[k].CarbonCount != 6) || t[k].Code == -8) &&
-        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Symbol != u"H" &&
-        t[k + 1].Symbol != u"C")
+        ((t[k].Code == cgAryl && t[k].CarbonCount != 6) || t[k].Code == cgOddRing) &&
+        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Symbol != u"H" && t[k + 1].Symbol != u"C")
       return true;
   return false;
 }
@@ -226,7 +225,8 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
     return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.Symbol != u"C";
   };
   for (size_t k = 0; k + 1 < t.size(); ++k) {
-    if (t[k].Kind != TLabelToken::Carbons || t[k].Code < -3 || t[k].Code > -1) continue;
+    if (t[k].Kind != TLabelToken::Carbons || t[k].Code < cgCycloalkyl || t[k].Code > cgAlkyl)
+      continue;
     const size_t first = k + 1;
     int32_t atoms = 0, free = 0;
     size_t j = first;
@@ -246,7 +246,7 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
              (Carbon ? t[At].Symbol == u"C"
                      : t[At].Symbol == u"O" || t[At].Symbol == u"S" || t[At].Symbol == u"Se");
     };
-    const bool ringN = t[k].Code == -2 && t[k].CarbonCount >= 4 && first < t.size() &&
+    const bool ringN = t[k].Code == cgAlkylene && t[k].CarbonCount >= 4 && first < t.size() &&
                        t[first].Kind == TLabelToken::Element && t[first].Symbol == u"N" &&
                        t[first].H == 0 && t[first].Count == 0 && t[first].Charge == 0;
     if (ringN && ((j == first + 1 && bare(j, true) && bare(j + 1, false) && j + 2 == t.size()) ||

@@ -398,7 +398,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                         !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
     if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
-        host->Tok.Code == -7 && host->Text == TokenText(host->Tok) &&
+        host->Tok.Code == cgBenzenehexayl && host->Text == TokenText(host->Tok) &&
         ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) &&
           u.Tok.Charge == 0) ||
          (u.Kind == TLabelUnit::Group && u.Count == 5 && (u.Inner == u"D" || u.Inner == u"T")))) {
