@@ -772,8 +772,9 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"a repeat count past the atom limit", PhenylAtoms, PhenylBonds, "N99999999-", u"", u"", UnknownAtomsMessage, false},
       {"49 carbon groups of 255 carbons", PhenylAtoms, PhenylBonds, carbonGroups.c_str(), u"", u"", UnknownAtomsMessage, false},
       {"an aryl drawn as the symbol Ar", "C C C C C C Ar", PhenylBonds, "", u"", u"", UnknownAtomsMessage, false},
-      // The carbonyl azide written towards a thiophen-2-yl, once read with the O before its C
-      // (the azide taken for three groups on the C): the keys three of four readers give.
+      // An azide written towards a thiophen-2-yl before a carbon, once taken for three groups
+      // on that carbon (the O or halogens written after it then not its own): the keys all
+      // four readers give.
       {"4-(thiophen-2-ylmethylidene)tetrazane-1-carbonyl azide", ThienylAtoms, ThienylBonds, "N3CONHNHNHN=CH", u"KXUUCUUDLVXHFH-UHFFFAOYSA-N", u"C6H7N7OS", {}, true},
       {"4-(thiophen-2-ylmethylidene)tetrazane-1-carbonyl azide, C(O)", ThienylAtoms, ThienylBonds, "N3C(O)NHNHNHN=CH", u"KXUUCUUDLVXHFH-UHFFFAOYSA-N", u"C6H7N7OS", {}, true},
       {"thiophen-2-ylcarbamoyl azide", ThienylAtoms, ThienylBonds, "N3CONH", u"ZODVHYCRBUCEFJ-UHFFFAOYSA-N", u"C5H4N4OS", {}, true},
@@ -783,6 +784,10 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"thiophen-2-yl azidoformate", ThienylAtoms, ThienylBonds, "N3COO", u"YQIPCVMHHDRZPH-UHFFFAOYSA-N", u"C5H3N3O2S", {}, true},
       {"thiophene-2-carbonyl azide", ThienylAtoms, ThienylBonds, "N3C(O)", u"CTBMQGOJWHCMGI-UHFFFAOYSA-N", u"C5H3N3OS", {}, true},
       {"thiophene-2-carbonyl azide, drawn right", ThienylAtoms, ThienylBonds, "N3C(O)", u"CTBMQGOJWHCMGI-UHFFFAOYSA-N", u"C5H3N3OS", {}, false},
+      {"thiophen-2-yl azidoformate, drawn right", ThienylAtoms, ThienylBonds, "N3C(O)O", u"YQIPCVMHHDRZPH-UHFFFAOYSA-N", u"C5H3N3O2S", {}, false},
+      {"2-(thiophen-2-yl)thioacetyl azide", ThienylAtoms, ThienylBonds, "N3CSCH2", u"NKNZXDBCWOZABU-UHFFFAOYSA-N", u"C6H5N3S2", {}, true},
+      {"2-[azido(difluoro)methyl]thiophene", ThienylAtoms, ThienylBonds, "N3CF2", u"BDUQIOMXCICIFL-UHFFFAOYSA-N", u"C5H3F2N3S", {}, true},
+      {"2-(2-azidopropan-2-yl)thiophene", ThienylAtoms, ThienylBonds, "N3CMe2", u"UWNNUENGUMSHST-UHFFFAOYSA-N", u"C7H9N3S", {}, true},
       // Also read from its first N, R-N=N-N=C=O: refused.
       {"thiophene-2-carbonyl azide, N3CO", ThienylAtoms, ThienylBonds, "N3CO", u"", u"", UnknownAtomsMessage, true},
   };
