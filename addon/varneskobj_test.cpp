@@ -570,6 +570,9 @@ protected:
 // than that element is refused (both readings of the file are compounds).
 constexpr const char* PhenylAtoms = "C C C C C C R";
 constexpr const char* PhenylBonds = "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 1-7-";
+// A thiophen-2-yl (Kekule form; its S atom 5) whose sixth atom carries the label.
+constexpr const char* ThienylAtoms = "C C C C S R";
+constexpr const char* ThienylBonds = "1-2= 2-3- 3-4= 4-5- 5-1- 1-6-";
 
 // Labels on a phenyl ring as drawing programs store them, on either side of the ring:
 // published standard InChIKeys and formulas (keys from an independent InChI implementation).
@@ -769,6 +772,24 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"a repeat count past the atom limit", PhenylAtoms, PhenylBonds, "N99999999-", u"", u"", UnknownAtomsMessage, false},
       {"49 carbon groups of 255 carbons", PhenylAtoms, PhenylBonds, carbonGroups.c_str(), u"", u"", UnknownAtomsMessage, false},
       {"an aryl drawn as the symbol Ar", "C C C C C C Ar", PhenylBonds, "", u"", u"", UnknownAtomsMessage, false},
+      // An azide written towards a thiophen-2-yl before a carbon, once taken for three groups
+      // on that carbon (the O or halogens written after it then not its own): the keys all
+      // four readers give.
+      {"4-(thiophen-2-ylmethylidene)tetrazane-1-carbonyl azide", ThienylAtoms, ThienylBonds, "N3CONHNHNHN=CH", u"KXUUCUUDLVXHFH-UHFFFAOYSA-N", u"C6H7N7OS", {}, true},
+      {"4-(thiophen-2-ylmethylidene)tetrazane-1-carbonyl azide, C(O)", ThienylAtoms, ThienylBonds, "N3C(O)NHNHNHN=CH", u"KXUUCUUDLVXHFH-UHFFFAOYSA-N", u"C6H7N7OS", {}, true},
+      {"thiophen-2-ylcarbamoyl azide", ThienylAtoms, ThienylBonds, "N3CONH", u"ZODVHYCRBUCEFJ-UHFFFAOYSA-N", u"C5H4N4OS", {}, true},
+      {"thiophen-2-ylcarbamoyl azide, drawn right", ThienylAtoms, ThienylBonds, "N3CONH", u"ZODVHYCRBUCEFJ-UHFFFAOYSA-N", u"C5H4N4OS", {}, false},
+      {"thiophen-2-ylthiocarbamoyl azide", ThienylAtoms, ThienylBonds, "N3CSNH", u"VTHARPIZTIIHNS-UHFFFAOYSA-N", u"C5H4N4S2", {}, true},
+      {"thiophen-2-ylacetyl azide", ThienylAtoms, ThienylBonds, "N3COCH2", u"JWRXQGKRFXAYHE-UHFFFAOYSA-N", u"C6H5N3OS", {}, true},
+      {"thiophen-2-yl azidoformate", ThienylAtoms, ThienylBonds, "N3COO", u"YQIPCVMHHDRZPH-UHFFFAOYSA-N", u"C5H3N3O2S", {}, true},
+      {"thiophene-2-carbonyl azide", ThienylAtoms, ThienylBonds, "N3C(O)", u"CTBMQGOJWHCMGI-UHFFFAOYSA-N", u"C5H3N3OS", {}, true},
+      {"thiophene-2-carbonyl azide, drawn right", ThienylAtoms, ThienylBonds, "N3C(O)", u"CTBMQGOJWHCMGI-UHFFFAOYSA-N", u"C5H3N3OS", {}, false},
+      {"thiophen-2-yl azidoformate, drawn right", ThienylAtoms, ThienylBonds, "N3C(O)O", u"YQIPCVMHHDRZPH-UHFFFAOYSA-N", u"C5H3N3O2S", {}, false},
+      {"2-(thiophen-2-yl)thioacetyl azide", ThienylAtoms, ThienylBonds, "N3CSCH2", u"NKNZXDBCWOZABU-UHFFFAOYSA-N", u"C6H5N3S2", {}, true},
+      {"2-[azido(difluoro)methyl]thiophene", ThienylAtoms, ThienylBonds, "N3CF2", u"BDUQIOMXCICIFL-UHFFFAOYSA-N", u"C5H3F2N3S", {}, true},
+      {"2-(2-azidopropan-2-yl)thiophene", ThienylAtoms, ThienylBonds, "N3CMe2", u"UWNNUENGUMSHST-UHFFFAOYSA-N", u"C7H9N3S", {}, true},
+      // Also read from its first N, R-N=N-N=C=O: refused.
+      {"thiophene-2-carbonyl azide, N3CO", ThienylAtoms, ThienylBonds, "N3CO", u"", u"", UnknownAtomsMessage, true},
   };
   Run(cases, std::size(cases));
 }

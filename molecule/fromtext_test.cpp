@@ -744,6 +744,19 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"SCN", right, "C#N C-S R-S"},
       {u"OCN", right, "C#N C-O O-R"},
       {u"N3", right, "N#N N-R N=N"}, // the key of the azide
+      // An azide written towards its atom before a carbon is no three groups on it as in
+      // "F3CO": the O or halogens after that carbon are its own; "N3CO" also reads as written
+      // from its first N (R-N=N-N=C=O), so it is refused.
+      {u"N3CONHNHNHN=CH", any, "C-N C-NH C=O CH-R CH=N N#N N-NH N=N NH-NH NH-NH"},
+      {u"N3C(O)NHNHNHN=CH", any, "C-N C-NH C=O CH-R CH=N N#N N-NH N=N NH-NH NH-NH"},
+      {u"N3CONH", any, "C-N C-NH C=O N#N N=N NH-R"},
+      {u"N3CONH", right, "C-N C-NH C=O N#N N=N NH-R"},
+      {u"N3C(O)", right, "C-N C-R C=O N#N N=N"},
+      {u"N3CSNH", any, "C-N C-NH C=S N#N N=N NH-R"},
+      {u"N3C(O)O", right, "C-N C-O C=O N#N N=N O-R"},
+      {u"N3CF2", any, "C-F C-F C-N C-R N#N N=N"},
+      {u"N3CO", any, nullptr},
+      {u"F3CO", any, "C-F C-F C-F C-O O-R"},
       {u"MeSO2", any, "CH3-S O=S O=S R-S"},
       {u"MeS(O)", any, "CH3-S O=S R-S"},
       {u"MeSO2NH", any, "CH3-S NH-R NH-S O=S O=S"},

@@ -109,7 +109,7 @@ TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms);
   X(CountedEndsApart, u"Ph2PSCH2NHCH2CH2", "copies of an end made by a count on two atoms")        \
   X(OxygenAfterBracket, u"S(O)OSO2NH2", "an O after (O) or (S), more after it, on that atom too")  \
   X(NitrogenAboveThree, u"CH=NOOCH3", "a neutral N above three but a nitro's, azide's or diazo's") \
-  X(NitrogensAboveThreeBonded, u"N3CONHNHNHN=CH", "two neutral N above three side by side")        \
+  X(NitrogensAboveThreeBonded, u"OCN3", "two neutral N above three side by side")                  \
   X(CountedOxygensAway, u"MeSCH2NHC(=NH)NHO2CHN", "counted oxygens off their atom and each other") \
   X(BranchAway, u"(MeO)2P(O)NHCO", "a group in brackets after one on an atom not on that atom")    \
   X(BracketBack, u"C6H4SOOTf", "a group in brackets after an atom bonded back along the chain")    \

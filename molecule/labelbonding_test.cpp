@@ -394,7 +394,8 @@ const TWeightCase WeightCases[] = {
     {W::CountedEndsApart, u"Ph2PSCH2NHCH2CH2", B::Right, "refused"}, // the phenyls on one P
     {W::OxygenAfterBracket, u"S(O)OSO2NH2", B::Right, "NH2-S O-S O-S O=S O=S O=S R-S"},
     {W::NitrogenAboveThree, u"CH=NOOCH3", B::Left, "CH-R CH3-O CH=N N-O O-O"}, // no N-oxide
-    {W::NitrogensAboveThreeBonded, u"N3CONHNHNHN=CH", B::Left, "refused"}, // no O-C#N=N#N
+    {W::NitrogensAboveThreeBonded, u"OCN3", B::Right, "refused"}, // no O-C#N=N#N
+    {W::NitrogensAboveThreeBonded, u"CH=NNHNHNHOCN3", B::Search, "none"},
     {W::CountedOxygensAway, u"MeSCH2NHC(=NH)NHO2CHN", B::Right,
      "C-NH C-NH C-NH C-O C=NH C=O CH2-NH CH2-S CH3-S NH-O NH-R"},
     {W::BranchAway, u"(MeO)2P(O)NHCO", B::Right, "C-NH C-R C=O CH3-O CH3-O NH-P O-P O-P O=P"},

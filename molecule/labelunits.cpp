@@ -344,6 +344,20 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     return ((G.Kind == TLabelUnit::Rule || G.Kind == TLabelUnit::Group) && G.Count >= 2) ||
            (G.Kind == TLabelUnit::Atom && G.Counted && G.Symbol != u"H" && G.Pendants == 0);
   };
+  // The azide's count spells one group bonded once, never three atoms on the atom after it:
+  // "N3CO" is the carbonyl azide, its C with room for the O.
+  auto azide = [](const TLabelUnit& G) {
+    return G.Kind == TLabelUnit::Atom && G.Symbol == u"N" && G.Tok.Count == 3 && G.Tok.H == 0 &&
+           G.Tok.Charge == 0;
+  };
+  // The bonds a group written before an atom takes on it.
+  auto bondsBefore = [&](const TLabelUnit& G) {
+    return azide(G) ? 1 : G.Kind == TLabelUnit::Atom ? G.Tok.Count : G.Count;
+  };
+  // The atom last in Out has its groups written before it ("F3C", "Me3Si").
+  auto hasItsGroups = [&] {
+    return Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) && !azide(Out[Out.size() - 2]);
+  };
   // O and S, or halogens, written after an atom hang on it; an S or P takes the oxygens
   // written after it and is then a unit of its own.
   for (size_t k = 0; k < raw.size(); ++k) {
@@ -361,10 +375,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                                    : LowestLabelValence(host->Symbol, !host->Tok.Quoted);
       int32_t taken = BondsWrittenOn(host->Text) + N - host->Tok.Charge;
       const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
-      if (before) {
-        const TLabelUnit& g = Out[Out.size() - 2];
-        taken += g.Kind == TLabelUnit::Atom ? g.Tok.Count : g.Count;
-      }
+      if (before) taken += bondsBefore(Out[Out.size() - 2]);
       const size_t prev = Out.size() - (before ? 2 : 1); // units before the host
       if (prev > 0)
         taken += Out[prev - 1].Kind == TLabelUnit::Bond && Out[prev - 1].Text == u"=" ? 2 : 1;
@@ -379,7 +390,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     const bool countedHalogen = u.Kind == TLabelUnit::Atom && u.Counted && IsLabelHalogen(u.Symbol);
     const bool atomNext = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom;
     const bool afterItsGroups =
-        host && Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
+        host && hasItsGroups() &&
         ((host->Symbol != u"S" && host->Symbol != u"Se" && host->Symbol != u"P" &&
           host->Symbol != u"N") ||
          (towards && host->Symbol == u"N" && u.Kind == TLabelUnit::Atom &&
@@ -441,7 +452,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // where the carbon before them has its groups; "CH3CO2C(O)" is the acetoxy.)
     const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
                               raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens && host &&
-                              (Out.size() < 2 || countedBefore(Out[Out.size() - 2]) ||
+                              (Out.size() < 2 || hasItsGroups() ||
                                host->Pendants == 2 || !host->Before.empty());
     if ((Ways & swWrittenTowards) != 0 && keeps > 0 && u.Kind == TLabelUnit::Atom &&
         u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 &&

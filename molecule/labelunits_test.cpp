@@ -46,6 +46,8 @@ TEST(LabelUnits, LeftWrittenReversed) {
       // the next atom; a group of them written before an atom is that atom's.
       {u"(CH3)SC(D)2CO", u"COC(D)2S(CH3)"}, {u"(CH3)OC(D)2C(D)2CO", u"COC(D)2C(D)2O(CH3)"},
       {u"(D)3CS", u"SC(D)3"},
+      // The azide's count is one group, no three on the carbon: the O after it is its carbonyl.
+      {u"N3CONH", u"NHCON3"},         {u"N3C(O)NH", u"NHC(O)N3"},     {u"F3CONH", u"NHOCF3"},
   };
   for (const auto& [text, reversed] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
@@ -83,6 +85,9 @@ TEST(LabelUnits, SplitAsChemistsWrite) {
       // A group written with a count before an atom is that atom's.
       {u"(CH3)2N", 0, "atom:N<(CH3)2 "},
       {u"F3C", 0, "atom:C<F3 "},
+      // The azide's count spells one group: its carbon has room for the O written after it.
+      {u"N3CO", 0, "atom:CO/1<N3 "},
+      {u"F3CO", 0, "atom:C<F3 atom:O "},
       // A hydrogen written before its atom is its own.
       {u"HN", 0, "atom:NH "},
       // Written towards its atom: the oxygens before an S are its own; the O before a last
