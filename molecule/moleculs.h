@@ -141,6 +141,11 @@ enum class TCoordinationKind : int32_t {
   SymmetricB = 17,
 };
 constexpr int32_t StereoDigitOf(TCoordinationKind K) { return static_cast<int32_t>(K); }
+// The stereo digit is one of the coordination kinds (they run without a gap).
+constexpr bool IsCoordinationDigit(int32_t StereoDigit) {
+  return StereoDigit >= StereoDigitOf(TCoordinationKind::DativeAtAcceptor) &&
+         StereoDigit <= StereoDigitOf(TCoordinationKind::SymmetricB);
+}
 
 // Code mod 10; 5 for a query code. Inline: asked for every bond read.
 constexpr int32_t BondOrderCode(int32_t Code) { return Code < 0 ? bcSingle : Code % 10; }
