@@ -64,14 +64,6 @@ std::u16string InchiStructExceptionText(const std::u16string& LibraryText) {
   return r;
 }
 
-bool IsListedNonMetal(const std::u16string& Name) {
-  static const std::u16string_view names[] = {u"H ", u"B ", u"C ", u"N ", u"O ", u"F ", u"SI", u"P ",
-                                              u"S ", u"CL", u"AS", u"SE", u"BR", u"TE", u"I "};
-  for (auto n : names)
-    if (Name == n) return true;
-  return false;
-}
-
 int32_t BondCode(S_CHAR Type) {
   switch (Type) {
   case INCHI_BOND_TYPE_NONE: return bcNone;
@@ -443,7 +435,7 @@ std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const inchi_OutputStruct& Ou
       m->CorrectAtomNh(i);
     } else {
       a->nH = uint8_t(std::max<int32_t>(src.num_iso_H[0], 0));
-      if (a->nH != HydrogensToNextValence(a) && IsListedNonMetal(a->Name))
+      if (a->nH != HydrogensToNextValence(a) && IsNonMetalSymbol(a->Name))
         a->Valence = ChargeAdjustedValence(a, true) + 1;
     }
     if (IsMetalAtom(a) && a->nH > 0) AddTerminalAtomsAround(m.get(), i, a->nH, u"H ");
