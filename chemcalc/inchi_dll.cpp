@@ -304,8 +304,8 @@ bool TInchiInput::CheckWedges(TMolecule* Mol, TWorkBudget& Budget) {
         continue;
       }
       if (k == 0) continue;
-      const bool c = IsPotentialChiralAtom(Mol, n, nullptr, &Budget);
-      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr, &Budget);
+      const bool c = IsPotentialChiralAtom(Mol, n, nullptr, Budget);
+      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr, Budget);
       if (Budget.Spent()) {
         LastMessage = WorkRefusal(Budget);
         return false;

@@ -90,6 +90,9 @@ TInchiDoubleBonds Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) 
   params.DetectSugarStereoFlag = true;
   const int32_t n = M.AtomsCount();
   auto atom = [n](AT_NUM A) { return A >= 0 && A < n ? int32_t(A) + 1 : 0; };
+  // A structure made from an InChI, off any file: its centres are told apart within a budget
+  // off one.
+  TOffFileBudget budget;
   for (int32_t s = 0; s < Out.num_stereo0D && Out.stereo0D; ++s) {
     const inchi_Stereo0D& e = Out.stereo0D[s];
     // The ranking reads mark 3 of every atom: the marks of an earlier element would rank a
@@ -125,7 +128,7 @@ TInchiDoubleBonds Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) 
         TStereoDescriptor d = parity == ParityOdd ? sdS : parity == ParityEven ? sdR : sdNone;
         if (d != sdNone && c) {
           TRSStereoCenter centre(&M, d, c);
-          MarkStereoStates(&M, c);
+          MarkStereoStates(&M, c, budget);
           centre.SetWedges(DescriptorWedgeSign(parity), 0);
         }
       }
