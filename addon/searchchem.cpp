@@ -284,8 +284,7 @@ public:
     // (made before it or after): it goes with the structure.
     std::shared_ptr<TWorkBudget> own = NewBudget();
     FLast = own;
-    FFileRecord.clear();
-    FFileV3000 = false;
+    TStructureRecord record;
     TWorkBudget& budget = *own;
     auto refused = [&] { return EFail(InMolfile(WorkRefusal(budget), Path)); };
     std::unique_ptr<TMolecule> mol;
@@ -315,8 +314,8 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     if (const auto* file = dynamic_cast<const TSDFMolecule*>(mol.get())) {
-      FFileRecord = TrimStr(file->GetMolName());
-      FFileV3000 = file->CTab() && file->CTab()->ExtendedMolfile();
+      record.Name = TrimStr(file->GetMolName());
+      record.V3000 = file->CTab() && file->CTab()->ExtendedMolfile();
     }
     BondedNobleGasesAsLabels(*mol);
     if (!CountedBracketsDrawOut(*mol, budget))
@@ -366,7 +365,7 @@ public:
         budget.EndNow();
         throw refused();
       }
-      return TSearchStructure(std::move(mol), std::move(own));
+      return TSearchStructure(std::move(mol), std::move(own), std::move(record));
     }
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
@@ -383,7 +382,7 @@ public:
     case TKekuleAnswer::FormsDiffer:
       throw EFail(InMolfile(KekuleFormsDifferText, Path));
     }
-    return TSearchStructure(std::move(mol), std::move(own));
+    return TSearchStructure(std::move(mol), std::move(own), std::move(record));
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
     return std::make_unique<TStdInchiKeys>();
@@ -400,12 +399,13 @@ public:
   std::u16string LabelRefusalReason(const std::u16string& Label) override {
     return LabelRefusalText(Label);
   }
-  // Its record is the file's read last.
+  // Named by the structure's own record, whatever was read after it.
   TUnknownAtom UnknownAtom(const TSearchStructure& Mol) override {
     auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol.Mol()));
     if (!mol) return {};
-    auto named = [this](const TAtom& A, std::u16string Label) {
-      return TUnknownAtom{std::move(Label), FileNumberOf(A), FFileV3000, FFileRecord};
+    auto named = [&Mol](const TAtom& A, std::u16string Label) {
+      return TUnknownAtom{std::move(Label), FileNumberOf(A), Mol.Record().V3000,
+                          Mol.Record().Name};
     };
     if (const TAtom* gas = BondedNobleGas(*mol))
       return named(*gas, TrimStr(AtomElement(gas)->Name));
@@ -435,9 +435,6 @@ private:
   TSearchLimits FLimits;
   // The budget of the file read last, kept to be measured (LastFileBudget), never paid from.
   std::shared_ptr<TWorkBudget> FLast = NewBudget();
-  // The record of the file read last, which names its unknown atoms.
-  std::u16string FFileRecord;
-  bool FFileV3000 = false;
 };
 
 } // namespace

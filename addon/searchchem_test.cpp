@@ -714,6 +714,34 @@ TEST_F(SearchChemTest, EachStructurePaysFromItsOwnBudget) {
     std::remove((testing::TempDir() + f).c_str());
 }
 
+// An unknown atom is named by its own structure's record and line kind, whatever was read after
+// it: a V3000 R-group file and a V2000 file with a label nothing reads, read in that order and
+// asked in both orders.
+TEST_F(SearchChemTest, AnUnknownAtomIsNamedByItsOwnRecord) {
+  const plat::test::TScopedStart fromText(InitFromText, DoneFromText);
+  const plat::test::TScopedStart radicals(InitRadicals, DoneRadicals);
+  const std::string rgroup3000 =
+      "phenyl R1\n  toolkit\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 2 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\n"
+      "M  V30 2 R# 1.5 0 0 0 RGROUPS=(1 1)\nM  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\n"
+      "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  const std::string labelled =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}}, {{1, 2}, {2, 3}},
+                           "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
+  const TSearchStructure first = Chem->ReadStructure(TestFile("searchchem_rec_a.mol", rgroup3000));
+  const TSearchStructure second = Chem->ReadStructure(TestFile("searchchem_rec_b.mol", labelled));
+  ASSERT_TRUE(first && second);
+  auto named = [](const TUnknownAtom& A) {
+    return plat::Utf16ToUtf8(A.Record) + " " + (A.V3000 ? "V3000 " : "") + "line " +
+           std::to_string(A.Line) + " " + plat::Utf16ToUtf8(A.Label);
+  };
+  EXPECT_EQ(named(Chem->UnknownAtom(first)), "phenyl R1 V3000 line 2 R1");
+  EXPECT_EQ(named(Chem->UnknownAtom(second)), "label line 3 Qqq");
+  EXPECT_EQ(named(Chem->UnknownAtom(first)), "phenyl R1 V3000 line 2 R1");
+  for (const char* f : {"searchchem_rec_a.mol", "searchchem_rec_b.mol"})
+    std::remove((testing::TempDir() + f).c_str());
+}
+
 TClockOverride* ReadingClock = nullptr;
 
 // The clock runs only inside the InChI library, whose own search no step counts: a reader that

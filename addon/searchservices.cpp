@@ -45,8 +45,8 @@ std::unique_ptr<TSearchOptionsDialog>& Dialog() {
 } // namespace
 
 TSearchStructure::TSearchStructure(std::unique_ptr<TBaseObject> Mol,
-                                   std::shared_ptr<TWorkBudget> Budget)
-    : FMol(std::move(Mol)), FBudget(std::move(Budget)) {
+                                   std::shared_ptr<TWorkBudget> Budget, TStructureRecord Record)
+    : FMol(std::move(Mol)), FBudget(std::move(Budget)), FRecord(std::move(Record)) {
   if (FMol && !FBudget) throw EFail(u"A structure needs the budget of its file");
 }
 

@@ -11,22 +11,31 @@
 #include "core/zyxsys.h"
 #include "platform/msgbox.h"
 
-// A structure the search read, with the budget of its file: every question asked of it later
-// (its key, its formula, its unknown atom's label) is paid from that budget, whatever else is
-// read meanwhile. Empty: no structure. A structure without a budget is a fault of its maker:
-// EFail "A structure needs the budget of its file".
+// The record of a file a structure was read from, as its refusals name it.
+struct TStructureRecord {
+  std::u16string Name; // empty for a record without one
+  bool V3000 = false;  // its atom lines are V3000 ones
+};
+
+// A structure the search read, with the budget and the record of its file: every question
+// asked of it later (its key, its formula, its unknown atom's label) is paid from that budget
+// and names that record, whatever else is read meanwhile. Empty: no structure. A structure
+// without a budget is a fault of its maker: EFail "A structure needs the budget of its file".
 class TSearchStructure {
 public:
   TSearchStructure() = default;
-  TSearchStructure(std::unique_ptr<TBaseObject> Mol, std::shared_ptr<TWorkBudget> Budget);
+  TSearchStructure(std::unique_ptr<TBaseObject> Mol, std::shared_ptr<TWorkBudget> Budget,
+                   TStructureRecord Record = {});
   const TBaseObject* Mol() const { return FMol.get(); }
   // The budget it is paid from; EFail for an empty structure.
   TWorkBudget& Budget() const;
+  const TStructureRecord& Record() const { return FRecord; }
   explicit operator bool() const { return FMol != nullptr; }
 
 private:
   std::unique_ptr<TBaseObject> FMol;
   std::shared_ptr<TWorkBudget> FBudget;
+  TStructureRecord FRecord;
 };
 
 // One binding of the InChI library, alive for one command.

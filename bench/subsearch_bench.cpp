@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bondlist.h"
+#include "core/workbudget.h"
 #include "molecule/elements.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
@@ -68,7 +69,8 @@ void Search(benchmark::State& State, bool Stereo) {
   for (auto _ : State)
     for (auto& t : targets) {
       TDynInt32Array t2q, q2t;
-      found += FindSubstructureMatch(t.get(), indole.get(), t2q, q2t);
+      TOffFileBudget budget;
+      found += FindSubstructureMatch(t.get(), indole.get(), t2q, q2t, budget);
     }
   State.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
   State.SetItemsProcessed(State.iterations() * int64_t(targets.size()));

@@ -304,8 +304,8 @@ bool TInchiInput::CheckWedges(TMolecule* Mol, TWorkBudget& Budget) {
         continue;
       }
       if (k == 0) continue;
-      const bool c = IsPotentialChiralAtom(Mol, n, nullptr, &Budget);
-      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr, &Budget);
+      const bool c = IsPotentialChiralAtom(Mol, n, nullptr, Budget);
+      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr, Budget);
       if (Budget.Spent()) {
         LastMessage = WorkRefusal(Budget);
         return false;
@@ -372,12 +372,11 @@ int32_t HydrogensAsCounts(TMolecule& M) {
   return static_cast<int32_t>(folds.size());
 }
 
-// A coordination or hydrogen bond (a special order, stereo digits 12 to 17): no covalent
+// A coordination or hydrogen bond (a special order of a coordination kind): no covalent
 // bond, which the library would take as single; the donor's hydrogens are its own already.
 bool IsNonCovalentBond(int32_t Conn) {
-  constexpr int32_t kFirstCoord = 12, kLastCoord = 17;
-  const int32_t s = BondStereoKind(Conn), o = BondOrderCode(Conn);
-  return (o == bcSpecial || o == bcRingSpecial) && s >= kFirstCoord && s <= kLastCoord;
+  const int32_t o = BondOrderCode(Conn);
+  return (o == bcSpecial || o == bcRingSpecial) && IsCoordinationDigit(BondStereoKind(Conn));
 }
 
 // The limit's refusal with what the library would have been given.

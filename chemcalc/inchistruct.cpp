@@ -64,14 +64,6 @@ std::u16string InchiStructExceptionText(const std::u16string& LibraryText) {
   return r;
 }
 
-bool IsListedNonMetal(const std::u16string& Name) {
-  static const std::u16string_view names[] = {u"H ", u"B ", u"C ", u"N ", u"O ", u"F ", u"SI", u"P ",
-                                              u"S ", u"CL", u"AS", u"SE", u"BR", u"TE", u"I "};
-  for (auto n : names)
-    if (Name == n) return true;
-  return false;
-}
-
 int32_t BondCode(S_CHAR Type) {
   switch (Type) {
   case INCHI_BOND_TYPE_NONE: return bcNone;
@@ -98,6 +90,9 @@ TInchiDoubleBonds Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) 
   params.DetectSugarStereoFlag = true;
   const int32_t n = M.AtomsCount();
   auto atom = [n](AT_NUM A) { return A >= 0 && A < n ? int32_t(A) + 1 : 0; };
+  // A structure made from an InChI, off any file: its centres are told apart within a budget
+  // off one.
+  TOffFileBudget budget;
   for (int32_t s = 0; s < Out.num_stereo0D && Out.stereo0D; ++s) {
     const inchi_Stereo0D& e = Out.stereo0D[s];
     // The ranking reads mark 3 of every atom: the marks of an earlier element would rank a
@@ -133,7 +128,7 @@ TInchiDoubleBonds Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) 
         TStereoDescriptor d = parity == ParityOdd ? sdS : parity == ParityEven ? sdR : sdNone;
         if (d != sdNone && c) {
           TRSStereoCenter centre(&M, d, c);
-          MarkStereoStates(&M, c);
+          MarkStereoStates(&M, c, budget);
           centre.SetWedges(DescriptorWedgeSign(parity), 0);
         }
       }
@@ -443,7 +438,7 @@ std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const inchi_OutputStruct& Ou
       m->CorrectAtomNh(i);
     } else {
       a->nH = uint8_t(std::max<int32_t>(src.num_iso_H[0], 0));
-      if (a->nH != HydrogensToNextValence(a) && IsListedNonMetal(a->Name))
+      if (a->nH != HydrogensToNextValence(a) && IsNonMetalSymbol(a->Name))
         a->Valence = ChargeAdjustedValence(a, true) + 1;
     }
     if (IsMetalAtom(a) && a->nH > 0) AddTerminalAtomsAround(m.get(), i, a->nH, u"H ");

@@ -11,6 +11,7 @@
 #include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "core/memstreams.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/valencelist_testutil.h"
@@ -180,7 +181,7 @@ TEST_F(QueryMolTest, QueryBondCodes) {
 
 bool Finds(TMolecule* Target, TMolecule* Query) {
   TDynInt32Array t2q, q2t;
-  return FindSubstructureMatch(Target, Query, t2q, q2t);
+  return FindSubstructureMatch(Target, Query, t2q, q2t, TCallBudget());
 }
 
 constexpr std::string_view k_diethyl_ether = R"MOL(diethyl ether

@@ -121,14 +121,14 @@ double DirectionAngleDeg(const TMolecule* M, int32_t A, int32_t B) {
   return d < 0 ? d + 360 : d;
 }
 
-void MarkStereoStates(TMolecule* M, int32_t Atom) {
+void MarkStereoStates(TMolecule* M, int32_t Atom, TWorkBudget& Budget) {
   const TAtom* a = StereoAtomAt(M, Atom);
   if (!a) return;
-  auto mark = [M](int32_t N) {
+  auto mark = [M, &Budget](int32_t N) {
     if (M->GetAtomMark(N, 5) == 0)
       M->SetAtomMark(N, 5,
-                     IsPotentialChiralAtom(M, N, nullptr, nullptr) ? StereoStatePotential
-                                                                   : StereoStateNone);
+                     IsPotentialChiralAtom(M, N, nullptr, Budget) ? StereoStatePotential
+                                                                  : StereoStateNone);
   };
   mark(Atom);
   for (const TNeighbour& e : a->NB)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "chemcalc/stereo.h"
+#include "core/workbudget.h"
 
 class TMolecule;
 
@@ -55,8 +56,9 @@ double VertexAngleDeg(const TMolecule* M, int32_t A, int32_t B, int32_t C);
 double DirectionAngleDeg(const TMolecule* M, int32_t A, int32_t B);
 inline bool IsWideAngle(double Deg) { return Deg > 95; }
 inline bool IsStraightAngle(double Deg) { return Deg > 175; }
-// Mark 5 of the atom and its neighbours, where still 0: 9 potential centre, else 11.
-void MarkStereoStates(TMolecule* M, int32_t Atom);
+// Mark 5 of the atom and its neighbours, where still 0: 9 potential centre, else 11. The
+// centres are told apart within Budget; past it, 11.
+void MarkStereoStates(TMolecule* M, int32_t Atom, TWorkBudget& Budget);
 
 // The wedge of one tetrahedral centre. Construction raises EFail without four ligands.
 class TRSStereoCenter : public TBaseObject {

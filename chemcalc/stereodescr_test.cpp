@@ -6,6 +6,7 @@
 
 #include "chemcalc/stereo_fixtures.h"
 #include "chemcalc/stereo_testutil.h"
+#include "core/workbudget_testutil.h"
 
 namespace stereotest {
 namespace {
@@ -22,7 +23,7 @@ void ApplyCentre(TMolecule* M, int32_t Centre, std::initializer_list<int32_t> Or
   for (int32_t a : Order) M->SetAtomMark(a, 3, ++k);
   {
     TRSStereoCenter c(M, D, Centre);
-    MarkStereoStates(M, Centre);
+    MarkStereoStates(M, Centre, TCallBudget());
     c.SetWedges(DescriptorWedgeSign(D), 0);
   }
   GetGlobalStereoParams().DetectSugarStereoFlag = false;

@@ -726,7 +726,7 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
     if (k == 18) ext = 11;
   } else if (o == 8 || o == 9) {
     line->SetCoordBondType(Code);
-    reversed = k == 0 || k == 12;
+    reversed = k == 0 || k == StereoDigitOf(TCoordinationKind::DativeAtAcceptor);
   } else {
     line->BondType = multiplicity;
   }

@@ -42,9 +42,6 @@ constexpr int32_t kRadSinglet = 1, kRadDoublet = 2, kRadTriplet = 3;
 // "M  ZZE" kinds.
 constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadruple = 14,
                   kKindStereoSpecial = 16, kKindSymmetricWedge = 23;
-// The stereo digits of special bonds: coordination kinds 12-17, of which 15 is the hydrogen
-// bond.
-constexpr int32_t kStereoFirstCoord = 12, kStereoLastCoord = 17, kStereoHydrogenBond = 15;
 
 [[noreturn]] void Fail(TCTab& Table) { Table.RaiseFail(); }
 // The V2000 table's numbers are three digits wide.
@@ -107,12 +104,11 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
         case bcRingSpecial:
         case bcSpecial:
           // Other readers know coordination (9) and hydrogen bonds (10) by their type.
-          b.Type = s == kStereoHydrogenBond                          ? 10
-                   : s >= kStereoFirstCoord && s <= kStereoLastCoord ? 9
-                                                                     : 0;
-          if (s == 0 || s == 12) swap();
-          if (s == 12 || s == 13) b.Kind = 18;
-          else if (s >= 14 && s <= 17) b.Kind = s + 5;
+          b.Type = s == StereoDigitOf(TCoordinationKind::HydrogenBond) ? 10
+                   : IsCoordinationDigit(s)                            ? 9
+                                                                       : 0;
+          if (s == 0 || s == StereoDigitOf(TCoordinationKind::DativeAtAcceptor)) swap();
+          if (IsCoordinationDigit(s)) b.Kind = CoordinationBondKind(TCoordinationKind(s));
           break;
         case -7: b.Type = 1; b.Topology = 2; break; // chain single of a query
         case -6: b.Type = 2; b.Kind = BondKindDoubleNotAromatic; break;

@@ -4,6 +4,7 @@
 
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/sdfmol.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/mol_datamonomer.h"
@@ -337,18 +338,20 @@ std::u16string TBondLine3000::GetText(const TSDFMarkush* M, const TSDFDeloc* D) 
 
 void TBondLine3000::SetCoordBondType(int32_t Conn) {
   BondType = 9;
-  switch (BondStereoKind(Conn)) {
-    case 12:
-    case 13: Display = u"DATIVE", ExtBondType = 18; break;
-    case 14: Display = u"COORD", ExtBondType = 19; break;
-    case 15: BondType = 10, Display = u"HBOND1", ExtBondType = 20; break;
-    case 16: Display = u"COORD", ExtBondType = 21; break;
-    case 17: Display = u"COORD", ExtBondType = 22; break;
-    // A zero-order bond (a V2000 type 0) is type 0 here too, as other readers take it; a
-    // coordination bond it is not.
-    case 9: BondType = 0; break;
-    default: Display = u"COORD"; break;
+  const int32_t s = BondStereoKind(Conn);
+  // A zero-order bond (a V2000 type 0) is type 0 here too, as other readers take it; a
+  // coordination bond it is not.
+  if (s == 9) {
+    BondType = 0;
+    return;
   }
+  Display = u"COORD";
+  if (!IsCoordinationDigit(s)) return;
+  const auto kind = TCoordinationKind(s);
+  ExtBondType = CoordinationBondKind(kind);
+  if (kind == TCoordinationKind::DativeAtAcceptor || kind == TCoordinationKind::DativeAtDonor)
+    Display = u"DATIVE";
+  if (kind == TCoordinationKind::HydrogenBond) BondType = 10, Display = u"HBOND1";
 }
 
 // ---- TSGroup3000 ----

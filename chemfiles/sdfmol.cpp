@@ -177,10 +177,14 @@ int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
 
 int32_t FixedBondKindCode(int32_t Kind) {
   static const std::pair<int32_t, int32_t> kKinds[] = {
-      {11, 184}, {12, 56},  {14, 197}, {16, 85},  {18, 139},
-      {19, 149}, {20, 159}, {21, 169}, {22, 179}, {BondKindDoubleNotAromatic, -6}};
+      {11, 184}, {12, 56}, {14, 197}, {16, 85}, {BondKindDoubleNotAromatic, -6}};
   for (const auto& [kind, code] : kKinds)
     if (Kind == kind) return code;
+  // A coordination kind: the special bond in a chain, as its donor holds a dative one.
+  for (const TCoordinationKind k :
+       {TCoordinationKind::DativeAtDonor, TCoordinationKind::Coordination,
+        TCoordinationKind::HydrogenBond, TCoordinationKind::SymmetricA, TCoordinationKind::SymmetricB})
+    if (Kind == CoordinationBondKind(k)) return MakeBondCode(StereoDigitOf(k), bcSpecial);
   return 0;
 }
 

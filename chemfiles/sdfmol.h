@@ -76,8 +76,17 @@ inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The codes of the file's special bonds: a coordination (dative) bond and a hydrogen bond
 // (bond types 9 and 10), each in a chain.
-inline constexpr int32_t CoordinationBondCode = 139;
-inline constexpr int32_t HydrogenBondCode = 159;
+inline constexpr int32_t CoordinationBondCode =
+    MakeBondCode(StereoDigitOf(TCoordinationKind::DativeAtDonor), bcSpecial);
+inline constexpr int32_t HydrogenBondCode =
+    MakeBondCode(StereoDigitOf(TCoordinationKind::HydrogenBond), bcSpecial);
+// The system's own bond kind ("M  ZZE", V3000 ZYXBDTYP) of a coordination kind, 18 to 22: its
+// stereo digit and 5, a dative bond as its donor holds it (the writer turns the bond round).
+constexpr int32_t CoordinationBondKind(TCoordinationKind Kind) {
+  return StereoDigitOf(Kind == TCoordinationKind::DativeAtAcceptor ? TCoordinationKind::DativeAtDonor
+                                                                   : Kind) +
+         5;
+}
 // The code of a file bond (V2000 bond type, stereo and topology).
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology);
 // The code after the system's own bond kind ("M  ZZE"); other kinds leave Code.

@@ -126,7 +126,7 @@ TEST_F(AnhydrideTest, TemporaryAtomGoesAlsoWhenTheComparisonRaises) {
   TAtom* glu = GluWithoutOH(m, m.AtomPtr(0), Std(kLys)->GetDefAttachAtomNum(3));
   Res(glu)->MarkAttachAsOxySeparated(3);
   const int32_t atoms = m.AtomsCount();
-  plat::test::TScopedSet raising(MolEqualHook, [](TMolecule*, TMolecule*) -> bool {
+  plat::test::TScopedSet raising(MolEqualHook, [](TMolecule*, TMolecule*, TWorkBudget&) -> bool {
     throw EFail(std::u16string(u"compare"));
   });
   TMolAnhydrideDetector det(&m);

@@ -2,6 +2,7 @@
 
 #include "containers/zyxlocks.h"
 #include "core/basestream.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/moleculeproxy.h"
 
@@ -75,9 +76,11 @@ TBioMolGroupsTemplates::GetEqualGroup(TMolecule* Mol, std::u16string_view Abbrev
   if (!Mol) return nullptr;
   TDynInt32Array found;
   FindGroupsByShortName(Abbrev, found);
+  TOffFileBudget budget;
   for (int32_t i : found) {
     TBioAtomSubMoleculeTemplate* t = Template(i);
-    if (!t || !t->SubMolecule || !MolEqualHook || !MolEqualHook(t->SubMolecule.get(), Mol)) continue;
+    if (!t || !t->SubMolecule || !MolEqualHook || !MolEqualHook(t->SubMolecule.get(), Mol, budget))
+      continue;
     // The comparison left in mark 6 of each atom of Mol the template atom it was matched with.
     if (Map) {
       Map->assign(size_t(Mol->AtomsCount()) + 1, 0);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/workbudget.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqtemplates.h"
 #include "molecule/biosubmol.h"
@@ -97,13 +98,15 @@ TNamedTemplate NamedTemplateOf(const TMolProxyClass& ProxyClass, TAbstractAtom A
     const TAcidID id = AcidIDOfName(Text, 0);
     return id || !userNames ? id : userNames->FindIDByAbbrev(Text);
   };
+  // Read with the file, whose reading its size pays for: no budget of the file reaches the
+  // reader, so the comparisons with the templates are paid off it.
+  TOffFileBudget budget;
   for (TAcidID id : {bio->GetAcidID(), named(bio->GetAbbreviation()), named(name)}) {
     if (id == 0) continue;
     TBioSeqMolTemplates* from = IsUserAcidID(id) ? user : std;
     const TBioAtomSubMoleculeTemplate* t = from ? from->FindTemplate(id) : nullptr;
     TStatedStereo stated = TStatedStereo::Alike;
-    // Read with the file, whose reading its size pays for: no budget reaches the reader.
-    if (t && t->EqualsWithoutStereo(mol, stated, nullptr)) return {id, stated};
+    if (t && t->EqualsWithoutStereo(mol, stated, budget)) return {id, stated};
   }
   return {};
 }

@@ -166,21 +166,21 @@ private:
 // One comparison of Candidate (the template or one of its tautomers, under Options of the
 // search) with Mol; attachment numbers come from TemplateMol.
 // Stated nil: the two must state their centres alike; otherwise it receives what they state.
-// The centres compared are paid from Budget (nil off the search); false past it.
+// The comparison and the centres compared are paid from Budget; false past it.
 bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
                    TFindEqualTemplateOptions Options, TMolSearchOptions* SearchOptions,
-                   TStatedStereo* Stated, TWorkBudget* Budget) {
+                   TStatedStereo* Stated, TWorkBudget& Budget) {
   Candidate->PushSearchOptions(SearchOptions);
   struct TPop {
     TMolecule* M;
     ~TPop() { M->PopSearchOptions(); }
   } pop{Candidate};
   const TChainForm chain(Mol);
-  if (!MolEqualHook || !MolEqualHook(Candidate, chain.Compared())) return false;
+  if (!MolEqualHook || !MolEqualHook(Candidate, chain.Compared(), Budget)) return false;
   // The template's configuration is the residue's only where the residue states the same: a
   // residue drawn without a wedge is no template that has one, nor the reverse.
   const TStatedStereo stated = CompareStatedStereo(Candidate, chain.Compared(), Budget);
-  if (Budget && Budget->Spent()) return false;
+  if (Budget.Spent()) return false;
   if (Stated) *Stated = stated;
   else if (stated != TStatedStereo::Alike) return false;
   chain.MapBack();
@@ -200,13 +200,13 @@ bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
 // Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers (Stated and
 // Budget as in EqualsOneForm).
 bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOptions Options,
-                    TMolSearchOptions* SearchOptions, TStatedStereo* Stated, TWorkBudget* Budget) {
+                    TMolSearchOptions* SearchOptions, TStatedStereo* Stated, TWorkBudget& Budget) {
   if (!TemplateMol || !Mol) return false;
   if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options, SearchOptions, Stated, Budget))
     return true;
   if (!(Options & fetoAllowCheckTauts)) return false;
   if (TColl* tauts = TemplateMol->TautomersOrNil())
-    for (int32_t i = 0; i < tauts->Count() && !(Budget && Budget->Spent()); ++i)
+    for (int32_t i = 0; i < tauts->Count() && !Budget.Spent(); ++i)
       if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options,
                         SearchOptions, Stated, Budget))
         return true;
@@ -217,11 +217,12 @@ bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOp
 
 bool TBioAtomSubMoleculeTemplate::IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
                                                TFindEqualTemplateOptions Options) {
-  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr, nullptr);
+  TOffFileBudget budget;
+  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr, budget);
 }
 
 bool TBioAtomSubMoleculeTemplate::EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated,
-                                                      TWorkBudget* Budget) const {
+                                                      TWorkBudget& Budget) const {
   if (!Mol || !GTemplateOptions) return false;
   // The structures compared without their stereo, then the centres each states.
   std::unique_ptr<TMolSearchOptions> plain = TMolSearchOptions::CreateCopy(GTemplateOptions);
@@ -458,7 +459,9 @@ TAtomSubMolecule* StdTemplateOf(TAcidID AcidID) {
 } // namespace
 
 namespace {
-bool TemplateMolEqual(TMolecule* Mol1, TMolecule* Mol2) { return Mol1->Equal(Mol2, false); }
+bool TemplateMolEqual(TMolecule* Mol1, TMolecule* Mol2, TWorkBudget& Budget) {
+  return Mol1->Equal(Mol2, false, Budget);
+}
 } // namespace
 
 void InitBioSeqTemplates() {

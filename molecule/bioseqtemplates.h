@@ -62,10 +62,11 @@ protected:
   ~IUserAcidsTemplates() = default;
 };
 
-// TMolecule.Equal (not as a query) of Mol1 and Mol2, leaving in mark 6 of each atom of Mol2
-// the number of the Mol1 atom matched with it. InitBioSeqTemplates sets the molecule's own
-// equality; a slot so that tests can put a failing comparison in. Empty: nothing is equal.
-using TMolEqualHook = bool (*)(TMolecule* Mol1, TMolecule* Mol2);
+// TMolecule.Equal (not as a query) of Mol1 and Mol2, paid from Budget, leaving in mark 6 of
+// each atom of Mol2 the number of the Mol1 atom matched with it. InitBioSeqTemplates sets the
+// molecule's own equality; a slot so that tests can put a failing comparison in. Empty:
+// nothing is equal.
+using TMolEqualHook = bool (*)(TMolecule* Mol1, TMolecule* Mol2, TWorkBudget& Budget);
 inline TMolEqualHook MolEqualHook = nullptr;
 
 // The search options shared by every template molecule (created at start-up): the default
@@ -109,9 +110,9 @@ public:
 
   // Mol has the template's structure (or a tautomer's) when stereo is left aside; Stated
   // then receives what the two state of their centres (Differ: a residue that names this
-  // template and draws another configuration). The centres compared are paid from Budget
-  // (nil off the search); false past it.
-  bool EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated, TWorkBudget* Budget) const;
+  // template and draws another configuration). The comparison and the centres compared are
+  // paid from Budget; false past it.
+  bool EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated, TWorkBudget& Budget) const;
 
   // One stored item: a chunk (flags 1 extra information, 2 wide ID, 4 tautomers). Damage
   // sets the stream's status; attachment numbers that name no atom read as none.

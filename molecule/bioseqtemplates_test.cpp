@@ -6,6 +6,7 @@
 
 #include "core/memstreams.h"
 #include "core/workbudget.h"
+#include "core/workbudget_testutil.h"
 #include "core/zyxstr.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/mol_data_testutil.h"
@@ -255,19 +256,20 @@ TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfi
       EXPECT_EQ(all.GetEqualTemplateMolecule(kDAla, r.Residue, o) != nullptr, r.Takes == kDAla);
     }
     TStatedStereo stated = TStatedStereo::Alike;
-    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, nullptr));
+    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, TCallBudget()));
     EXPECT_EQ(stated, r.AgainstL);
   }
   // Glycine has no centre: every drawing of it is the template; it is no alanine.
   auto gly = TNonTemplateBioSubMolecule::MakeCopy(all.GetMolecule(13));
   EXPECT_TRUE(all.GetEqualTemplateMolecule(13, gly.get(), 0));
   TStatedStereo stated = TStatedStereo::Alike;
-  EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(gly.get(), stated, nullptr));
+  EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(gly.get(), stated, TCallBudget()));
 }
 
-// What a residue and its template state is paid from the budget given: a stereo check of each
-// pair matched (four times the atoms of both), the centres of both known beforehand so that
-// none is sought on the way. One step short it is no template, the budget ended.
+// What a residue and its template state is paid from the budget given: the comparison of the two
+// (what the molecule's equality spends, measured apart) and a stereo check of each pair matched
+// (four times the atoms of both), the centres of both known beforehand so that none is sought
+// on the way. One step short it is no template, the budget ended.
 TEST_F(BioSeqTemplatesTest, WhatAResidueAndItsTemplateStateIsPaidPerPair) {
   TBioSeqMolTemplates& all = Templates();
   constexpr TAcidID kAla = 9;
@@ -278,7 +280,15 @@ TEST_F(BioSeqTemplatesTest, WhatAResidueAndItsTemplateStateIsPaidPerPair) {
   for (TAtom* a : *open)
     for (TNeighbour& e : a->NB)
       if (e.N > 0) e.Conn = BondOrderCode(e.Conn);
-  FillChiralAtoms(ala);
+  FillChiralAtoms(ala, TCallBudget());
+  // The comparison as the templates make it, what it spent kept.
+  static int64_t compared = 0;
+  plat::test::TScopedSet measured(MolEqualHook, [](TMolecule* A, TMolecule* B, TWorkBudget& W) {
+    const int64_t before = W.Used();
+    const bool r = A->Equal(B, false, W);
+    compared = W.Used() - before;
+    return r;
+  });
   const struct {
     const char* Case;
     TMolecule* Residue;
@@ -287,17 +297,20 @@ TEST_F(BioSeqTemplatesTest, WhatAResidueAndItsTemplateStateIsPaidPerPair) {
               {"drawn without a wedge", open.get(), TStatedStereo::OneSided}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Case);
-    FillChiralAtoms(r.Residue);
+    FillChiralAtoms(r.Residue, TCallBudget());
     const int64_t atoms = ala->AtomsCount();
     ASSERT_EQ(r.Residue->AtomsCount(), atoms);
-    const int64_t price = atoms * WorkSteps::PerStereoCheckAtom * (atoms + atoms);
+    const int64_t stereo = atoms * WorkSteps::PerStereoCheckAtom * (atoms + atoms);
     TStatedStereo stated = TStatedStereo::Differ;
     TWorkBudget enough;
-    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, &enough));
+    compared = 0;
+    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, enough));
     EXPECT_EQ(stated, r.Stated);
+    EXPECT_GT(compared, 0);
+    const int64_t price = compared + stereo;
     EXPECT_EQ(enough.Used(), price);
     TWorkBudget tight(price - 1);
-    EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, &tight));
+    EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, tight));
     EXPECT_TRUE(tight.Spent());
   }
   // The shared template as it was: its centres sought where asked.

@@ -187,8 +187,8 @@ bool SymbolIn(std::u16string_view Symbol, std::initializer_list<std::u16string_v
 } // namespace
 
 bool IsNonMetalSymbol(std::u16string_view Symbol) {
-  return SymbolIn(Symbol, {u"H", u"B", u"C", u"N", u"O", u"F", u"SI", u"P", u"S", u"CL", u"AS",
-                           u"SE", u"BR", u"TE", u"I"});
+  const TValenceRow* row = ValenceRowOfSymbol(TrimStr(Symbol), false);
+  return row && !row->Metal && row->Rule != THydrogenRule::Tetrel;
 }
 
 bool IsHeteroAtomSymbol(std::u16string_view Symbol, bool Extended) {

@@ -107,8 +107,9 @@ inline constexpr int32_t ElementC = 6, ElementN = 7, ElementO = 8;
 // "R" (blanks and control characters around it allowed), or "R" and a digit at the start.
 bool IsRGroupLabel(std::u16string_view Text);
 bool IsXLabel(std::u16string_view Text);
-// H, B, C, N, O, F, Si, P, S, Cl, As, Se, Br, Te or I; blanks around and letter case do not
-// matter ("CL", "Cl", "C ").
+// An element the element table counts no metal (IsMetalElement), but the tetrels Ge, Sn and Pb:
+// H (D and T with it), B, C, N, O, F, Si, P, S, Cl, As, Se, Br, Te or I; blanks around and
+// letter case do not matter ("CL", "Cl", "C ").
 bool IsNonMetalSymbol(std::u16string_view Symbol);
 // O, S, Se or Te; with Extended also N, F, Cl, Br or I (symbols as above).
 bool IsHeteroAtomSymbol(std::u16string_view Symbol, bool Extended);

@@ -207,6 +207,10 @@ TEST(Elements, NonMetalAndHeteroAtomSymbols) {
       {u"N", true, false, true},   {u"CL", true, false, true},  {u"I ", true, false, true},
       {u"B", true, false, false},  {u"Sn", false, false, false}, {u"Pb", false, false, false},
       {u"Na", false, false, false}, {u"", false, false, false}, {u"Cl2", false, false, false},
+      {u"H", true, false, false},  {u"D", true, false, false},  {u"t", true, false, false},
+      {u"As", true, false, false}, {u" P ", true, false, false}, {u"Ge", false, false, false},
+      {u"Sb", false, false, false}, {u"At", false, false, false}, {u"He", false, false, false},
+      {u"Xe", false, false, false}, {u"Fe", false, false, false}, {u"Qq", false, false, false},
   };
   for (const Row& r : rows) {
     std::u16string s = r.Symbol;

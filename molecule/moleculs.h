@@ -141,6 +141,11 @@ enum class TCoordinationKind : int32_t {
   SymmetricB = 17,
 };
 constexpr int32_t StereoDigitOf(TCoordinationKind K) { return static_cast<int32_t>(K); }
+// The stereo digit is one of the coordination kinds (they run without a gap).
+constexpr bool IsCoordinationDigit(int32_t StereoDigit) {
+  return StereoDigit >= StereoDigitOf(TCoordinationKind::DativeAtAcceptor) &&
+         StereoDigit <= StereoDigitOf(TCoordinationKind::SymmetricB);
+}
 
 // Code mod 10; 5 for a query code. Inline: asked for every bond read.
 constexpr int32_t BondOrderCode(int32_t Code) { return Code < 0 ? bcSingle : Code % 10; }
@@ -1111,10 +1116,12 @@ public:
   // Both nil: True; one nil: False.
   static bool ExactEqualMols(TMolecule* Mol1, TMolecule* Mol2, TMoleculeExactEqualFlags Flags);
   static bool AtomsExactEqual(const TAtom* A1, const TAtom* A2, TMoleculeExactEqualFlags Flags);
-  // Stereo agreement under the identity map; marks 6 and options restored on every path.
+  // Stereo agreement under the identity map; marks 6 and options restored on every path. Its
+  // work is paid from a budget off any file (TOffFileBudget); past it, False.
   bool StereoExactEqual(TMolecule* M);
   static std::unique_ptr<TMolSearchOptions> CreateSearchOptionsForExactEquals();
-  // Isomorphism through the molecules for equality; the map is left in mark 6 of both.
+  // Isomorphism through the molecules for equality; the map is left in mark 6 of both. Paid
+  // as the next from a budget off any file (TOffFileBudget).
   bool Equal(TMolecule* M, bool MisQueryMol);
   // The same with its work paid from Budget in the stage in hand: the comparison's setting
   // up, each pair of atoms it tries and each stereo check it makes for a pair cost
@@ -1123,12 +1130,13 @@ public:
   // tells apart the copies it makes and the search it runs. False, the molecules told
   // nothing of, once Budget has ended (Budget.Spent() says so).
   bool Equal(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget);
-  // Budget: nil off the search, the work then unpaid.
-  bool EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget);
+  // Equal of the molecules as they are (no labels drawn out), paid from Budget as Equal's.
+  bool EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget);
   // Extends the map by N1 (this) -> N2 (M); Use1/Use2 have AtomsCount + 1 entries. Paid as
-  // Equal's from Budget (nil off the search).
+  // Equal's from Budget.
   bool MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2, int32_t N1,
-                int32_t N2, bool MisQueryMol, TWorkBudget* Budget);
+                int32_t N2, bool MisQueryMol, TWorkBudget& Budget);
+  // MEqualEx over bool vectors, paid from a budget off any file (TOffFileBudget).
   bool MEqual(TMolecule* M, BoolVector& Use1, BoolVector& Use2, int32_t N1, int32_t N2,
               bool MisQueryMol);
   virtual bool AtomsMEqual(TAtom* At1, TAtom* At2, TMolecule* M);
@@ -1158,17 +1166,25 @@ public:
   // Fact: target atoms covered (AtomsCount + 1 entries).
   bool ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact);
   bool Contain(TMolecule* SubM, BoolVector& Fact, bool FillFact);
+  // The searches without their labels drawn out; the stereo centres they tell apart are paid
+  // from Budget (without one, from a budget off any file, TOffFileBudget), and past it
+  // nothing is found.
   bool ContainPrimEx(TMolecule* SubM, TDynBooleanArray& Fact);
+  bool ContainPrimEx(TMolecule* SubM, TDynBooleanArray& Fact, TWorkBudget& Budget);
   // Used: query atom per target atom.
   bool MContainEx(TMolecule* SubM, TDynInt32Array& Used);
   bool MContain(TMolecule* SubM, IntVector& Used);
   bool MContainPrimEx(TMolecule* SubM, TDynInt32Array& Used);
+  bool MContainPrimEx(TMolecule* SubM, TDynInt32Array& Used, TWorkBudget& Budget);
   // The recursive matcher: target atom N1 to query atom N2. Use1 (target -> query) and
-  // Use2 (query -> target) are sized by the caller.
+  // Use2 (query -> target) are sized by the caller. The stereo centres it tells apart are
+  // paid from Budget; False past it.
   bool MContainIntEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Array& Use2, int32_t N1,
-                     int32_t N2);
+                     int32_t N2, TWorkBudget& Budget);
+  // The same over a budget off any file (TOffFileBudget).
   bool MContainInt(TMolecule* SubM, IntVector& Use1, IntVector& Use2, int32_t N1, int32_t N2);
-  // On success entry 0 and the entries beyond each molecule's atoms are cleared.
+  // On success entry 0 and the entries beyond each molecule's atoms are cleared; paid as
+  // MContainInt.
   bool MContainIntCorrectedEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Array& Use2,
                               int32_t N1, int32_t N2);
   bool MContainIntCorrected(TMolecule* SubM, IntVector& Use1, IntVector& Use2, int32_t N1,
@@ -1241,7 +1257,4 @@ protected:
 private:
   void FreeAddDataCollections();
   void FreeDerivedMols();
-  // Equal, the labels of the two read within Labels, the matching paid from Budget where one
-  // is given.
-  bool EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget& Labels, TWorkBudget* Budget);
 };

@@ -149,9 +149,10 @@ bool TMolecule::StereoExactEqual(TMolecule* M) {
   M->FillAtomMarkByAtomNum(AtomMapMark);
   TDynBooleanArray use1(size_t(n) + 1, true), use2(size_t(n) + 1, true);
   use1[0] = use2[0] = false;
+  TOffFileBudget budget;
   for (int32_t i = 1; i <= n; ++i)
-    if (!CenterStereoMatches(this, M, use1, false, i, i, use2, nullptr) ||
-        !BondStereoMatches(this, M, use1, i, i, use2, nullptr))
+    if (!CenterStereoMatches(this, M, use1, false, i, i, use2, budget) ||
+        !BondStereoMatches(this, M, use1, i, i, use2, budget))
       return false;
   return true;
 }
@@ -208,17 +209,18 @@ bool TMolecule::MEqual(TMolecule* M, BoolVector& Use1, BoolVector& Use2, int32_t
                        bool MisQueryMol) {
   TDynBooleanArray u1 = BoolVectorToDyn(Use1, int32_t(Use1.size()));
   TDynBooleanArray u2 = BoolVectorToDyn(Use2, int32_t(Use2.size()));
-  const bool r = MEqualEx(M, u1, u2, N1, N2, MisQueryMol, nullptr);
+  TOffFileBudget budget;
+  const bool r = MEqualEx(M, u1, u2, N1, N2, MisQueryMol, budget);
   for (size_t i = 0; i < Use1.size() && i < u1.size(); ++i) Use1[i] = u1[i];
   for (size_t i = 0; i < Use2.size() && i < u2.size(); ++i) Use2[i] = u2[i];
   return r;
 }
 
 bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2, int32_t N1,
-                         int32_t N2, bool MisQueryMol, TWorkBudget* Budget) {
+                         int32_t N2, bool MisQueryMol, TWorkBudget& Budget) {
   if (!M || N1 < 1 || N1 > AtomsCount() || N2 < 1 || N2 > M->AtomsCount()) return false;
   // Each pair tried copies and scans maps of both molecules' atoms.
-  if (Budget && !Budget->Spend(PairPrice(*this, *M))) return false;
+  if (!Budget.Spend(PairPrice(*this, *M))) return false;
   if (Use1.size() < size_t(AtomsCount()) + 1) Use1.resize(size_t(AtomsCount()) + 1, false);
   if (Use2.size() < size_t(M->AtomsCount()) + 1) Use2.resize(size_t(M->AtomsCount()) + 1, false);
   TAtom c1 = *AtomPtr(N1 - 1);
@@ -259,12 +261,12 @@ bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray&
         const int32_t a = c1.NB[p - 1].N, b = c2.NB[q - 1].N;
         Use1[a] = Use2[b] = true;
         if (!MEqualEx(M, Use1, Use2, a, b, MisQueryMol, Budget)) {
-          if (Budget && Budget->Spent()) return false;
+          if (Budget.Spent()) return false;
           continue;
         }
         if (useStereo && (!CenterStereoMatches(this, M, Use1, MisQueryMol, N1, N2, Use2, Budget) ||
                           !BondStereoMatches(this, M, Use1, N1, N2, Use2, Budget))) {
-          if (Budget && Budget->Spent()) return false;
+          if (Budget.Spent()) return false;
           Use1 = snap1[p];
           Use2 = snap2[p];
           continue;
@@ -327,7 +329,7 @@ bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray&
           if (MEqualEx(M, Use1, Use2, w, v, MisQueryMol, Budget)) {
             matched = true;
           } else {
-            if (Budget && Budget->Spent()) return false;
+            if (Budget.Spent()) return false;
             Use1 = save1;
             Use2 = save2;
           }
@@ -339,11 +341,11 @@ bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray&
   return true;
 }
 
-bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
+bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget) {
   if (!M) return false;
   if (AtomsCount() == 0 && M->AtomsCount() == 0) return true;
   // The formulas, components and search preparations of both.
-  if (Budget && !Budget->Spend(PairPrice(*this, *M))) return false;
+  if (!Budget.Spend(PairPrice(*this, *M))) return false;
   // The plain formulas computed for the check: Brutto may hold an advanced or stale text.
   if (GlobalMolParams().UseBruttoChecking && PlainBruttoForCompare() != M->PlainBruttoForCompare())
     return false;
@@ -370,7 +372,7 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
       TDynBooleanArray use1 = acc1, use2 = acc2;
       use1[start] = use2[j] = true;
       if (!MEqualEx(M, use1, use2, start, j, MisQueryMol, Budget)) {
-        if (Budget && Budget->Spent()) return false;
+        if (Budget.Spent()) return false;
         continue;
       }
       found = true;
@@ -411,7 +413,7 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
         if (useStereo &&
             (!CenterStereoMatches(this, M, mapped1, MisQueryMol, e.N, partner, mapped2, Budget) ||
              !BondStereoMatches(this, M, mapped1, e.N, partner, mapped2, Budget))) {
-          if (Budget && Budget->Spent()) return false;
+          if (Budget.Spent()) return false;
           SetAtomMark(h, AtomMapMark, 0);
           M->SetAtomMark(f.N, AtomMapMark, 0);
           mapped1[h] = mapped2[f.N] = false;
@@ -425,20 +427,14 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
 }
 
 bool TMolecule::Equal(TMolecule* M, bool MisQueryMol) {
-  // The matching itself is not paid for off any file; the labels of the two are.
-  TOffFileBudget labels;
-  return EqualWithin(M, MisQueryMol, labels, nullptr);
+  TOffFileBudget budget;
+  return Equal(M, MisQueryMol, budget);
 }
 
 bool TMolecule::Equal(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget) {
-  return EqualWithin(M, MisQueryMol, Budget, &Budget);
-}
-
-bool TMolecule::EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget& Labels,
-                            TWorkBudget* Budget) {
   if (!M) return false;
-  TMolecule* a = Expanded4EqualMol(Labels);
-  TMolecule* b = M->Expanded4EqualMol(Labels);
+  TMolecule* a = Expanded4EqualMol(Budget);
+  TMolecule* b = M->Expanded4EqualMol(Budget);
   if (!a) a = this;
   if (!b) b = M;
   PushCommonSearchOptions(a, b);
@@ -479,7 +475,8 @@ bool TMolecule::IsSymmetricalAtoms(int32_t N1, int32_t N2) {
   std::unique_ptr<TMolecule> copy = MakeCopy(this);
   copy->SetSearchOptions(SearchOptions());
   TDynBooleanArray use1(size_t(AtomsCount()) + 1, false), use2(size_t(AtomsCount()) + 1, false);
-  return MEqualEx(copy.get(), use1, use2, N1, N2, false, nullptr);
+  TOffFileBudget budget;
+  return MEqualEx(copy.get(), use1, use2, N1, N2, false, budget);
 }
 
 TDynInt32Array TMolecule::GetAtomMaps(TMolecule* OldMol, TMolecule* NewMol) {

@@ -2,6 +2,7 @@
 
 #include "core/crc32.h"
 #include "core/workbudget.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/elements.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
@@ -144,7 +145,7 @@ TEST_F(MolEqual, NilAndEmptyMolecules) {
   EXPECT_FALSE(TMolecule::ExactEqualMols(m.get(), nullptr, 0));
   EXPECT_FALSE(TMolecule::ExactEqualMols(nullptr, m.get(), 0));
   EXPECT_FALSE(m->Equal(nullptr, false));
-  EXPECT_FALSE(m->EqualPrim(nullptr, false, nullptr));
+  EXPECT_FALSE(m->EqualPrim(nullptr, false, TCallBudget()));
   EXPECT_FALSE(m->StereoExactEqual(nullptr));
   EXPECT_TRUE(e1.Equal(&e2, false));
   EXPECT_FALSE(e1.Equal(m.get(), false));

@@ -90,7 +90,7 @@ bool TMolecule::HasSpecialStereoBond8() const {
 
 bool TMolecule::HasSpecialCoordBond8() const {
   return AnyEntry(*this, [](const TNeighbour& e) {
-    return HasStereoDigit(e, {12, 13, 14, 15, 16, 17});
+    return IsCoordinationDigit(BondStereoKind(e.Conn));
   });
 }
 

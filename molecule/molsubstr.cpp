@@ -55,7 +55,8 @@ int32_t ComponentStart(TMolecule* Q, int32_t C) {
 // The per-component search of the legacy matcher: OnMatch receives each component's maps.
 // Without AtLeastOne every component must be found; with it one is enough.
 template <class F>
-bool SearchComponents(TMolecule* T, TMolecule* Q, bool AtLeastOne, F&& OnMatch) {
+bool SearchComponents(TMolecule* T, TMolecule* Q, bool AtLeastOne, TWorkBudget& Budget,
+                      F&& OnMatch) {
   const size_t size = size_t(std::max(T->AtomsCount(), Q->AtomsCount())) + 1;
   TDynInt32Array use1(size, 0), use2(size, 0);
   bool any = false;
@@ -66,7 +67,10 @@ bool SearchComponents(TMolecule* T, TMolecule* Q, bool AtLeastOne, F&& OnMatch) 
     for (int32_t j = 1; j <= T->AtomsCount() && !found; ++j) {
       std::fill(use1.begin(), use1.end(), 0);
       std::fill(use2.begin(), use2.end(), 0);
-      if (!T->MContainIntEx(Q, use1, use2, j, start)) continue;
+      if (!T->MContainIntEx(Q, use1, use2, j, start, Budget)) {
+        if (Budget.Spent()) return false;
+        continue;
+      }
       OnMatch(use1, use2);
       found = true;
     }
@@ -307,7 +311,7 @@ bool TMolecule::GoodQueryMonomerIndex(TMolecule* Query, TAtom* MolAtom, TAtom* Q
 // ---- The recursive matcher ----
 
 bool TMolecule::MContainIntEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Array& Use2,
-                              int32_t N1, int32_t N2) {
+                              int32_t N1, int32_t N2, TWorkBudget& Budget) {
   if (N2 == 0) return true;
   if (!SubM || N1 < 1 || N1 > AtomsCount() || N2 < 1 || N2 > SubM->AtomsCount()) return false;
   if (Use1.size() < size_t(AtomsCount()) + 1) Use1.resize(size_t(AtomsCount()) + 1, 0);
@@ -380,9 +384,13 @@ bool TMolecule::MContainIntEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Ar
           lastTried[idx] = s;
           Use1 = snap1[idx];
           Use2 = snap2[idx];
-          if (!MContainIntEx(SubM, Use1, Use2, tn, q.NB[p - 1].N)) continue;
-          if (useStereo && (!CompareCenterStereo(this, SubM, Use1, false, N1, N2, Use2, nullptr) ||
+          if (!MContainIntEx(SubM, Use1, Use2, tn, q.NB[p - 1].N, Budget)) {
+            if (Budget.Spent()) return false;
+            continue;
+          }
+          if (useStereo && (!CompareCenterStereo(this, SubM, Use1, false, N1, N2, Use2, Budget) ||
                             !CompareBondStereo(this, SubM, Use1, N1, N2, Use2))) {
+            if (Budget.Spent()) return false;
             Use1 = snap1[idx];
             Use2 = snap2[idx];
             continue;
@@ -447,9 +455,10 @@ bool TMolecule::MContainIntEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Ar
           const int32_t ta = (*tOther)[i];
           if (ta < 1 || ta > AtomsCount() || Use1[ta] != 0) continue;
           const TDynInt32Array save1 = Use1, save2 = Use2;
-          if (MContainIntEx(SubM, Use1, Use2, ta, qa)) {
+          if (MContainIntEx(SubM, Use1, Use2, ta, qa, Budget)) {
             found = true;
           } else {
+            if (Budget.Spent()) return false;
             Use1 = save1;
             Use2 = save2;
           }
@@ -478,14 +487,16 @@ bool OnFixedMaps(IntVector& Use1, IntVector& Use2, F&& Match) {
 
 bool TMolecule::MContainInt(TMolecule* SubM, IntVector& Use1, IntVector& Use2, int32_t N1,
                             int32_t N2) {
+  TOffFileBudget budget;
   return OnFixedMaps(Use1, Use2, [&](TDynInt32Array& U1, TDynInt32Array& U2) {
-    return MContainIntEx(SubM, U1, U2, N1, N2);
+    return MContainIntEx(SubM, U1, U2, N1, N2, budget);
   });
 }
 
 bool TMolecule::MContainIntCorrectedEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Array& Use2,
                                        int32_t N1, int32_t N2) {
-  if (!MContainIntEx(SubM, Use1, Use2, N1, N2)) return false;
+  TOffFileBudget budget;
+  if (!MContainIntEx(SubM, Use1, Use2, N1, N2, budget)) return false;
   auto clear = [](TDynInt32Array& U, int32_t Count) {
     if (!U.empty()) U[0] = 0;
     for (size_t i = size_t(Count) + 1; i < U.size(); ++i) U[i] = 0;
@@ -520,6 +531,11 @@ bool QueryMayFit(TMolecule* T, TMolecule* Q) {
 } // namespace
 
 bool TMolecule::ContainPrimEx(TMolecule* SubM, TDynBooleanArray& Fact) {
+  TOffFileBudget budget;
+  return ContainPrimEx(SubM, Fact, budget);
+}
+
+bool TMolecule::ContainPrimEx(TMolecule* SubM, TDynBooleanArray& Fact, TWorkBudget& Budget) {
   if (!SubM) return true;
   if (SubM->Info.Cohs == 0) SubM->DetectCoherences(true);
   if (!QueryMayFit(this, SubM)) return false;
@@ -528,17 +544,22 @@ bool TMolecule::ContainPrimEx(TMolecule* SubM, TDynBooleanArray& Fact) {
   std::fill(Fact.begin(), Fact.end(), false);
   if (GlobalMolParams().NEW_MOL_SS_SEARCH) {
     TDynInt32Array use1(size, 0), use2(size, 0);
-    if (!FindSubstructureMatch(this, SubM, use1, use2)) return false;
+    if (!FindSubstructureMatch(this, SubM, use1, use2, Budget)) return false;
     FillFactFromMap(this, SubM, use1, Fact);
     return true;
   }
-  return SearchComponents(this, SubM, SearchOptSSSFindAtLeastOne(SubM->SearchOptions()),
+  return SearchComponents(this, SubM, SearchOptSSSFindAtLeastOne(SubM->SearchOptions()), Budget,
                           [&](const TDynInt32Array& U1, const TDynInt32Array&) {
                             FillFactFromMap(this, SubM, U1, Fact);
                           });
 }
 
 bool TMolecule::MContainPrimEx(TMolecule* SubM, TDynInt32Array& Used) {
+  TOffFileBudget budget;
+  return MContainPrimEx(SubM, Used, budget);
+}
+
+bool TMolecule::MContainPrimEx(TMolecule* SubM, TDynInt32Array& Used, TWorkBudget& Budget) {
   if (!SubM) return true;
   if (!SubM->Researched()) SubM->DetectCoherences(true);
   // The query's options decide, as in ContainPrimEx, so that both answer alike.
@@ -547,11 +568,11 @@ bool TMolecule::MContainPrimEx(TMolecule* SubM, TDynInt32Array& Used) {
   if (GlobalMolParams().NEW_MOL_SS_SEARCH) {
     const size_t size = size_t(std::max(AtomsCount(), SubM->AtomsCount())) + 1;
     TDynInt32Array use1(size, 0), use2(size, 0);
-    if (!FindSubstructureMatch(this, SubM, use1, use2)) return false;
+    if (!FindSubstructureMatch(this, SubM, use1, use2, Budget)) return false;
     FillUsedFromMap(this, SubM, use1, Used);
     return true;
   }
-  return SearchComponents(this, SubM, false, [&](const TDynInt32Array& U1, const TDynInt32Array&) {
+  return SearchComponents(this, SubM, false, Budget, [&](const TDynInt32Array& U1, const TDynInt32Array&) {
     FillUsedFromMap(this, SubM, U1, Used);
   });
 }
@@ -620,9 +641,9 @@ bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact
     if (FillFact) Fact.assign(size_t(AtomsCount()) + 1, false);
     return true;
   }
-  TOffFileBudget labels;
-  TMolecule* t = ExpandedMol(labels);
-  TMolecule* q = SubM->ExpandedMol(labels);
+  TOffFileBudget budget;
+  TMolecule* t = ExpandedMol(budget);
+  TMolecule* q = SubM->ExpandedMol(budget);
   if (!t) t = this;
   if (!q) q = SubM;
   auto carryBack = [&](TMolecule* Searched, TMolecule*, const TDynBooleanArray& Flags) {
@@ -641,7 +662,10 @@ bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact
                            ItemCount(SubM->TautomersOrNil()) > 0);
   return SearchExpanded(
       this, SubM, t, q, tryDirect,
-      Fact, [](TMolecule* A, TMolecule* B, TDynBooleanArray& W) { return A->ContainPrimEx(B, W); },
+      Fact,
+      [&budget](TMolecule* A, TMolecule* B, TDynBooleanArray& W) {
+        return A->ContainPrimEx(B, W, budget);
+      },
       carryBack);
 }
 
@@ -655,9 +679,9 @@ bool TMolecule::Contain(TMolecule* SubM, BoolVector& Fact, bool FillFact) {
 
 bool TMolecule::MContainEx(TMolecule* SubM, TDynInt32Array& Used) {
   if (!SubM) return true;
-  TOffFileBudget labels;
-  TMolecule* t = ExpandedMol(labels);
-  TMolecule* q = SubM->ExpandedMol(labels);
+  TOffFileBudget budget;
+  TMolecule* t = ExpandedMol(budget);
+  TMolecule* q = SubM->ExpandedMol(budget);
   if (!t) t = this;
   if (!q) q = SubM;
   auto carryBack = [&](TMolecule* Searched, TMolecule* Query, const TDynInt32Array& Map) {
@@ -679,7 +703,10 @@ bool TMolecule::MContainEx(TMolecule* SubM, TDynInt32Array& Used) {
   const bool tryDirect = !(SubM->IsQueryMolecule() && SubM->HasReqNh() && t->HasSpecialBonds());
   return SearchExpanded(
       this, SubM, t, q, tryDirect,
-      Used, [](TMolecule* A, TMolecule* B, TDynInt32Array& W) { return A->MContainPrimEx(B, W); },
+      Used,
+      [&budget](TMolecule* A, TMolecule* B, TDynInt32Array& W) {
+        return A->MContainPrimEx(B, W, budget);
+      },
       carryBack);
 }
 

@@ -405,6 +405,8 @@ void TNoMarkushMolsGenerator::FindSymmetricGroups() {
   for (size_t k = 0; k < n; ++k)
     for (int32_t a : AtomsList[k]) HasAtoms[k][a] = true;
   SymmFrags.clear();
+  // The generator is made off any file: the comparisons of its groups are paid off one.
+  TOffFileBudget budget;
   std::vector<bool> terminal(n, false);
   for (size_t k = 0; k < n; ++k) {
     const int32_t attach = NAtomList[k];
@@ -438,7 +440,7 @@ void TNoMarkushMolsGenerator::FindSymmetricGroups() {
         size1 += !use1[x];
         size2 += !use2[x];
       }
-      if (size1 == size2 && a.MEqualEx(&b, use1, use2, ai, aj, false, nullptr))
+      if (size1 == size2 && a.MEqualEx(&b, use1, use2, ai, aj, false, budget))
         SymmFrags.push_back({int32_t(i), int32_t(j)});
     }
 }

@@ -463,7 +463,7 @@ bool NeighboursHaveCoords(const TMolecule* M, int32_t A) {
 }
 
 // The anchored equality of two copies at NAtom: the caller's copies keep mark 5 as set.
-bool CopiesEqualAt(TMolecule* C1, TMolecule* C2, int32_t NAtom, TWorkBudget* Budget) {
+bool CopiesEqualAt(TMolecule* C1, TMolecule* C2, int32_t NAtom, TWorkBudget& Budget) {
   TDynBooleanArray use1(size_t(C1->AtomsCount()) + 1, false), use2(size_t(C2->AtomsCount()) + 1, false);
   use1[size_t(NAtom)] = use2[size_t(NAtom)] = true;
   return C1->MEqualEx(C2, use1, use2, NAtom, NAtom, false, Budget);
@@ -529,7 +529,7 @@ double MeanBondLength(const TMolecule* M) {
 }
 
 bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, bool Strict,
-                         int32_t A1, int32_t A2, const TDynInt32Array& Map21, TWorkBudget* Budget) {
+                         int32_t A1, int32_t A2, const TDynInt32Array& Map21, TWorkBudget& Budget) {
   if (!M1 || !M2) return true;
   const TMolSearchOptions* o = M2->SearchOptions();
   if (!SearchOptUseStereo(o) || !SearchOptUseRSStereo(o)) return true;
@@ -601,24 +601,24 @@ TDynInt32Array MapFromMarks(TMolecule* M, const TDynBooleanArray& Used, int32_t 
 
 bool CenterStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, bool Strict,
                          int32_t A1, int32_t A2, const TDynBooleanArray& Used2,
-                         TWorkBudget* Budget) {
+                         TWorkBudget& Budget) {
   if (!M1 || !M2) return true;
-  if (Budget && !Budget->Spend(StereoCheckPrice(M1, M2))) return false;
+  if (!Budget.Spend(StereoCheckPrice(M1, M2))) return false;
   const bool r = CompareCenterStereo(M1, M2, MapFromMarks(M1, Used1, A1, false), Strict, A1, A2,
                                      MapFromMarks(M2, Used2, A2, false), Budget);
-  return r && !(Budget && Budget->Spent());
+  return r && !Budget.Spent();
 }
 
 bool BondStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, int32_t A1,
-                       int32_t A2, const TDynBooleanArray& Used2, TWorkBudget* Budget) {
+                       int32_t A2, const TDynBooleanArray& Used2, TWorkBudget& Budget) {
   if (!M1 || !M2) return true;
-  if (Budget && !Budget->Spend(StereoCheckPrice(M1, M2))) return false;
+  if (!Budget.Spend(StereoCheckPrice(M1, M2))) return false;
   return CompareBondStereo(M1, M2, MapFromMarks(M1, Used1, A1, true), A1, A2,
                            MapFromMarks(M2, Used2, A2, true));
 }
 
 bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Options,
-                           TWorkBudget* Budget) {
+                           TWorkBudget& Budget) {
   if (!InRange(M, NAtom)) return false;
   if (UnmappedAxialCentre(M, NAtom, Options)) return true;
   const TBondCounts c = CountBonds(M, NAtom);
@@ -628,15 +628,14 @@ bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Optio
                           (c.Single == 1 || c.Single == 2);
   if (!ElementRule(e, c) && !doubleRule) return false;
   // Its two copies, as much as a pair tried.
-  if (Budget && !Budget->Spend(WorkSteps::PerMatchedPairAtom * 2 * int64_t(M->AtomsCount())))
-    return false;
+  if (!Budget.Spend(WorkSteps::PerMatchedPairAtom * 2 * int64_t(M->AtomsCount()))) return false;
   return WithPotentialCopies(M, Options, [&](TMolecule* C1, TMolecule* C2) {
     C2->SetAtomMark(NAtom, PotentialMark, 1);
-    return !CopiesEqualAt(C1, C2, NAtom, Budget) && !(Budget && Budget->Spent());
+    return !CopiesEqualAt(C1, C2, NAtom, Budget) && !Budget.Spent();
   });
 }
 
-void FillPotentialChiralAtoms(TMolecule* M, TDynBooleanArray& Flags) {
+void FillPotentialChiralAtoms(TMolecule* M, TDynBooleanArray& Flags, TWorkBudget& Budget) {
   if (!M) return;
   WithPotentialCopies(M, nullptr, [&](TMolecule* C1, TMolecule* C2) {
     for (int32_t i = 1; i <= M->AtomsCount() && size_t(i) < Flags.size(); ++i) {
@@ -644,28 +643,28 @@ void FillPotentialChiralAtoms(TMolecule* M, TDynBooleanArray& Flags) {
       C2->SetAtomMark(i, PotentialMark, 1);
       C1->ClearAtomMarks(AtomMapMark);
       C2->ClearAtomMarks(AtomMapMark);
-      Flags[size_t(i)] = !CopiesEqualAt(C1, C2, i, nullptr);
+      Flags[size_t(i)] = !CopiesEqualAt(C1, C2, i, Budget) && !Budget.Spent();
       C2->SetAtomMark(i, PotentialMark, 0);
     }
     return 0;
   });
 }
 
-void FillChiralAtoms(TMolecule* M) {
+void FillChiralAtoms(TMolecule* M, TWorkBudget& Budget) {
   if (!M || !M->FChiralAtoms.empty()) return;
   TDynBooleanArray flags(size_t(M->AtomsCount()) + 1, false);
-  FillPotentialChiralAtoms(M, flags);
+  FillPotentialChiralAtoms(M, flags, Budget);
   M->FChiralAtoms = std::move(flags);
 }
 
-bool IsChiralAtom(TMolecule* M, int32_t N, TWorkBudget* Budget) {
+bool IsChiralAtom(TMolecule* M, int32_t N, TWorkBudget& Budget) {
   if (!InRange(M, N)) return false;
   if (!M->FChiralAtoms.empty())
     return size_t(N) < M->FChiralAtoms.size() && M->FChiralAtoms[size_t(N)];
   return IsPotentialChiralAtom(M, N, nullptr, Budget);
 }
 
-TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2, TWorkBudget* Budget) {
+TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2, TWorkBudget& Budget) {
   if (!M1 || !M2) return TStatedStereo::Alike;
   auto mapOf = [](TMolecule* M) {
     TDynInt32Array map(size_t(M->AtomsCount()) + 1, 0);
@@ -684,13 +683,13 @@ TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2, TWorkBudget* Bud
   auto stated = [&](TMolecule* M, int32_t A) {
     return HasStyledBond(M, A) && IsChiralAtom(M, A, Budget);
   };
-  auto spent = [&] { return Budget && Budget->Spent(); };
+  auto spent = [&] { return Budget.Spent(); };
   TStatedStereo r = TStatedStereo::Alike;
   for (int32_t a1 = 1; a1 <= M1->AtomsCount(); ++a1) {
     const int32_t a2 = Partner(M1, map12, M2, a1);
     if (!a2 || Partner(M2, map21, M1, a2) != a1) continue;
     // Each matched pair is a stereo check of the pair, whether its centres are stated or not.
-    if (Budget && !Budget->Spend(StereoCheckPrice(M1, M2))) return TStatedStereo::Differ;
+    if (!Budget.Spend(StereoCheckPrice(M1, M2))) return TStatedStereo::Differ;
     const bool s1 = stated(M1, a1), s2 = stated(M2, a2);
     if (spent()) return TStatedStereo::Differ;
     if (s1 != s2) r = TStatedStereo::OneSided;
@@ -702,7 +701,7 @@ TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2, TWorkBudget* Bud
 }
 
 bool StereoFitsAtPair(TMolecule* Q, TMolecule* T, int32_t QAtom, int32_t TAtom,
-                      const TDynInt32Array& QueryToTarget) {
+                      const TDynInt32Array& QueryToTarget, TWorkBudget& Budget) {
   if (!Q || !T || !InRange(Q, QAtom) || !InRange(T, TAtom)) return true;
   const TMolSearchOptions* o = Q->SearchOptions();
   const bool rs = SearchOptUseRSStereo(o), hindered = SearchOptUseHinderedRotationStereo(o);
@@ -741,15 +740,17 @@ bool StereoFitsAtPair(TMolecule* Q, TMolecule* T, int32_t QAtom, int32_t TAtom,
         for (const TNeighbour& m2 : Q->AtomPtr(m.N - 1)->NB)
           if (const int32_t t2 = targetOf(m2.N)) enter(m2.N, t2);
     }
-    if (NeighbourCount(Q, nb.N) > 2 && rs && IsChiralAtom(Q, nb.N, nullptr) &&
-        !CompareCenterStereo(T, Q, tToQ, true, nt, nb.N, qToT, nullptr))
+    if (NeighbourCount(Q, nb.N) > 2 && rs && IsChiralAtom(Q, nb.N, Budget) &&
+        !CompareCenterStereo(T, Q, tToQ, true, nt, nb.N, qToT, Budget))
       return false;
+    if (Budget.Spent()) return false;
     k += 2;
     if ((d2 || hindered) && !CompareBondStereo(T, Q, tToQ, nt, nb.N, qToT)) return false;
   }
-  if (k > 2 && rs && IsChiralAtom(Q, QAtom, nullptr) &&
-      !CompareCenterStereo(T, Q, tToQ, true, TAtom, QAtom, qToT, nullptr))
+  if (k > 2 && rs && IsChiralAtom(Q, QAtom, Budget) &&
+      !CompareCenterStereo(T, Q, tToQ, true, TAtom, QAtom, qToT, Budget))
     return false;
+  if (Budget.Spent()) return false;
   if (d || hindered) return CompareBondStereo(T, Q, tToQ, TAtom, QAtom, qToT);
   return true;
 }

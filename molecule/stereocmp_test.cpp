@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/workbudget.h"
+#include "core/workbudget_testutil.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 #include "molecule/molsrch_opt.h"
@@ -35,7 +36,7 @@ protected:
   bool Centre(TMolecule* M1, TMolecule* M2, int32_t A, bool Strict = false) {
     M2->SetSearchOptions(Options.get());
     const TDynInt32Array m12 = Identity(M1), m21 = Identity(M2);
-    return CompareCenterStereo(M1, M2, m12, Strict, A, A, m21, nullptr);
+    return CompareCenterStereo(M1, M2, m12, Strict, A, A, m21, TCallBudget());
   }
   bool Bond(TMolecule* M1, TMolecule* M2, int32_t A) {
     M2->SetSearchOptions(Options.get());
@@ -91,8 +92,8 @@ TEST_F(StereoCmp, StatedCentresOfTwoDrawings) {
     m2->SetSearchOptions(nullptr);
     for (TMolecule* m : {m1.get(), m2.get()})
       for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->SetAtomMark(i, AtomMapMark, i);
-    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), nullptr), r.Expected);
-    EXPECT_EQ(CompareStatedStereo(m2.get(), m1.get(), nullptr), r.Expected);
+    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), TCallBudget()), r.Expected);
+    EXPECT_EQ(CompareStatedStereo(m2.get(), m1.get(), TCallBudget()), r.Expected);
     EXPECT_EQ(m1->GetAtomMark(4, AtomMapMark), 4) << "the map is left as it was";
   }
 }
@@ -106,28 +107,28 @@ TEST_F(StereoCmp, EachCheckOfAPairPaysForBothMolecules) {
   d->SetSearchOptions(Options.get());
   for (TMolecule* m : {l.get(), d.get()}) {
     for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->SetAtomMark(i, AtomMapMark, i);
-    FillChiralAtoms(m);
+    FillChiralAtoms(m, TCallBudget());
   }
   const TDynBooleanArray used(size_t(l->AtomsCount()) + 1, true);
   const int64_t price =
       WorkSteps::PerStereoCheckAtom * (int64_t(l->AtomsCount()) + d->AtomsCount());
   const struct {
     const char* Check;
-    bool (*Run)(TMolecule*, TMolecule*, const TDynBooleanArray&, TWorkBudget*);
+    bool (*Run)(TMolecule*, TMolecule*, const TDynBooleanArray&, TWorkBudget&);
   } rows[] = {
       {"centre", [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U,
-                    TWorkBudget* W) { return CenterStereoMatches(A, B, U, false, 1, 1, U, W); }},
+                    TWorkBudget& W) { return CenterStereoMatches(A, B, U, false, 1, 1, U, W); }},
       {"bond", [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U,
-                  TWorkBudget* W) { return BondStereoMatches(A, B, U, 1, 1, U, W); }},
+                  TWorkBudget& W) { return BondStereoMatches(A, B, U, 1, 1, U, W); }},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Check);
     TWorkBudget enough;
-    const bool answer = r.Run(l.get(), d.get(), used, &enough);
+    const bool answer = r.Run(l.get(), d.get(), used, enough);
     EXPECT_EQ(enough.Used(), price);
-    EXPECT_EQ(answer, r.Run(l.get(), d.get(), used, nullptr)) << "the same answer unpaid";
+    EXPECT_EQ(answer, r.Run(l.get(), d.get(), used, TCallBudget())) << "the same answer from another budget";
     TWorkBudget tight(price - 1);
-    EXPECT_FALSE(r.Run(l.get(), d.get(), used, &tight));
+    EXPECT_FALSE(r.Run(l.get(), d.get(), used, tight));
     EXPECT_TRUE(tight.Spent());
   }
 }
@@ -156,16 +157,16 @@ TEST_F(StereoCmp, WhatTwoDrawingsStatePaysEachMatchedPair) {
       m->SetSearchOptions(nullptr);
       for (int32_t i = 1; i <= m->AtomsCount(); ++i)
         m->SetAtomMark(i, AtomMapMark, i <= r.Matched ? i : 0);
-      FillChiralAtoms(m);
+      FillChiralAtoms(m, TCallBudget());
     }
     const int64_t price = int64_t(r.Compared) * WorkSteps::PerStereoCheckAtom *
                           (int64_t(m1->AtomsCount()) + m2->AtomsCount());
-    const TStatedStereo unpaid = CompareStatedStereo(m1.get(), m2.get(), nullptr);
+    const TStatedStereo answer = CompareStatedStereo(m1.get(), m2.get(), TCallBudget());
     TWorkBudget enough;
-    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), &enough), unpaid);
+    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), enough), answer);
     EXPECT_EQ(enough.Used(), price);
     TWorkBudget tight(price - 1);
-    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), &tight), TStatedStereo::Differ);
+    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), tight), TStatedStereo::Differ);
     EXPECT_TRUE(tight.Spent());
   }
 }
@@ -196,15 +197,15 @@ TEST_F(StereoCmp, APotentialCentreSoughtPaysForItsCopies) {
     TDynBooleanArray use1(size_t(m->AtomsCount()) + 1, false), use2 = use1;
     use1[size_t(r.Atom)] = use2[size_t(r.Atom)] = true;
     TWorkBudget comparison;
-    EXPECT_EQ(c1->MEqualEx(c2.get(), use1, use2, r.Atom, r.Atom, false, &comparison), !r.Centre);
+    EXPECT_EQ(c1->MEqualEx(c2.get(), use1, use2, r.Atom, r.Atom, false, comparison), !r.Centre);
     c1.reset();
     c2.reset();
     const int64_t price = copies + comparison.Used();
     TWorkBudget enough;
-    EXPECT_EQ(IsPotentialChiralAtom(m.get(), r.Atom, Options.get(), &enough), r.Centre);
+    EXPECT_EQ(IsPotentialChiralAtom(m.get(), r.Atom, Options.get(), enough), r.Centre);
     EXPECT_EQ(enough.Used(), price);
     TWorkBudget tight(price - 1);
-    EXPECT_FALSE(IsPotentialChiralAtom(m.get(), r.Atom, Options.get(), &tight));
+    EXPECT_FALSE(IsPotentialChiralAtom(m.get(), r.Atom, Options.get(), tight));
     EXPECT_TRUE(tight.Spent());
   }
 }
@@ -217,8 +218,8 @@ TEST_F(StereoCmp, MapEntriesOutsideTheMoleculesReadAsUnmatched) {
   m21[2] = -4;
   // Two matched neighbours are too few to judge the centre.
   m12[3] = m21[3] = 0;
-  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), m12, false, 1, 1, m21, nullptr));
-  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), Identity(d.get()), false, 7, 1, m21, nullptr));
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), m12, false, 1, 1, m21, TCallBudget()));
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), Identity(d.get()), false, 7, 1, m21, TCallBudget()));
 }
 
 TEST_F(StereoCmp, DoubleBonds) {
@@ -277,7 +278,7 @@ TEST_F(StereoCmp, PotentialCentres) {
   for (const TCentreCase& c : cases) {
     SCOPED_TRACE(c.What);
     auto m = Draw(c.Atoms, c.Bonds);
-    EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get(), nullptr), c.Centre);
+    EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get(), TCallBudget()), c.Centre);
     // The mode is left and the marks of the molecule are untouched.
     EXPECT_FALSE(m->flagForPotentialChiral);
     for (int32_t i = 1; i <= m->AtomsCount(); ++i) EXPECT_EQ(m->GetAtomMark(i, 5), 0);
@@ -288,14 +289,21 @@ TEST_F(StereoCmp, FillPotentialCentresTouchesOnlyWedgedAtoms) {
   auto l = Alanine(false, false);
   TDynBooleanArray flags(size_t(l->AtomsCount()) + 1, true);
   flags[1] = false;
-  FillPotentialChiralAtoms(l.get(), flags);
+  FillPotentialChiralAtoms(l.get(), flags, TCallBudget());
   EXPECT_TRUE(flags[1]);  // the wedged centre
   EXPECT_FALSE(flags[4]); // the methyl at the wide end is tested and is no centre
   for (int32_t i : {2, 3, 5, 6}) EXPECT_TRUE(flags[size_t(i)]) << i;
-  FillChiralAtoms(l.get());
-  EXPECT_TRUE(IsChiralAtom(l.get(), 1, nullptr));
-  EXPECT_FALSE(IsChiralAtom(l.get(), 2, nullptr));
-  EXPECT_FALSE(IsChiralAtom(l.get(), 0, nullptr));
+  // Past its budget it tells no centre apart: the wedged atoms are no centres.
+  TWorkBudget none(0);
+  TDynBooleanArray unpaid(size_t(l->AtomsCount()) + 1, true);
+  FillPotentialChiralAtoms(l.get(), unpaid, none);
+  EXPECT_TRUE(none.Spent());
+  EXPECT_FALSE(unpaid[1]);
+  EXPECT_FALSE(unpaid[4]);
+  FillChiralAtoms(l.get(), TCallBudget());
+  EXPECT_TRUE(IsChiralAtom(l.get(), 1, TCallBudget()));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 2, TCallBudget()));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 0, TCallBudget()));
   EXPECT_FALSE(l->flagForPotentialChiral);
 }
 

@@ -58,8 +58,8 @@ std::u16string SortLabel(TMolecule* M, int32_t I) {
 // The search state of one SubstructureMatches call.
 class TMatcher {
 public:
-  TMatcher(TMolecule* aTarget, TSubMolecule* aSub, int32_t aComponent)
-      : Target(aTarget), Sub(aSub), Q(aSub->Mol), Component(aComponent) {
+  TMatcher(TMolecule* aTarget, TSubMolecule* aSub, int32_t aComponent, TWorkBudget& aBudget)
+      : Target(aTarget), Sub(aSub), Q(aSub->Mol), Component(aComponent), Budget(aBudget) {
     NQ = Q->AtomsCount();
     NT = Target->AtomsCount();
     BuildConnection(Target, TConnect);
@@ -98,7 +98,7 @@ public:
     if (m < 0) return false;
     for (int32_t i = 0; i < P; ++i)
       QtoT[size_t(i) + 1] = Map[size_t(i)] == SSUnmapped ? 0 : int32_t(Map[size_t(i)]) + 1;
-    return StereoFitsAtPair(Q, Target, P + 1, T + 1, QtoT);
+    return StereoFitsAtPair(Q, Target, P + 1, T + 1, QtoT, Budget);
   }
 
   bool BondFits(int32_t I, int32_t P, int32_t TI, int32_t T) const {
@@ -220,6 +220,7 @@ private:
   TSubMolecule* Sub;
   TMolecule* Q;
   int32_t Component;
+  TWorkBudget& Budget;
   int32_t NQ = 0, NT = 0;
   bool NoBondOpt = false;
   TMolConnection TConnect;
@@ -311,7 +312,8 @@ TSubMolecule::TSubMolecule(TMolecule* aMol, bool DoCopy, bool DoSort, bool DoCoh
   }
   NeighbourScores(Mol, NBonds, SBonds);
   BuildConnection(Mol, Connect);
-  FillChiralAtoms();
+  TOffFileBudget budget;
+  FillChiralAtoms(budget);
 }
 
 TSubMolecule::~TSubMolecule() {
@@ -373,20 +375,20 @@ void TSubMolecule::FillSMOlSorted() {
   Mol->RenumAtomsEx(old2New);
 }
 
-void TSubMolecule::FillChiralAtoms() {
+void TSubMolecule::FillChiralAtoms(TWorkBudget& Budget) {
   if (!Mol) return;
   const TMolSearchOptions* o = Mol->SearchOptions();
-  if (SearchOptUseStereo(o) && SearchOptUseRSStereo(o)) ::FillChiralAtoms(Mol);
+  if (SearchOptUseStereo(o) && SearchOptUseRSStereo(o)) ::FillChiralAtoms(Mol, Budget);
 }
 
 bool SubstructureMatches(TMolecule* Target, TSubMolecule* Sub, TSSNumArrayList& Maps,
-                         int32_t Component, bool FindAll) {
+                         int32_t Component, bool FindAll, TWorkBudget& Budget) {
   Maps.clear();
   if (!Target || !Sub || !Sub->Mol) return false;
   if (Component >= 1 &&
       std::find(Sub->Cohs.begin(), Sub->Cohs.end(), Component) == Sub->Cohs.end())
     return false;
-  TMatcher m(Target, Sub, Component);
+  TMatcher m(Target, Sub, Component, Budget);
   if (FindAll) return m.LevelByLevel(Maps);
   return m.DepthFirst([&](const TSSNumArray& Map) {
     Maps.push_back(Map);
@@ -395,17 +397,18 @@ bool SubstructureMatches(TMolecule* Target, TSubMolecule* Sub, TSSNumArrayList& 
 }
 
 bool EnumerateSubstructureMatches(TMolecule* Target, TSubMolecule* Sub, int32_t Component,
-                                  const std::function<bool(const TSSNumArray&)>& OnMapping) {
+                                  const std::function<bool(const TSSNumArray&)>& OnMapping,
+                                  TWorkBudget& Budget) {
   if (!Target || !Sub || !Sub->Mol) return false;
   if (Component >= 1 &&
       std::find(Sub->Cohs.begin(), Sub->Cohs.end(), Component) == Sub->Cohs.end())
     return false;
-  TMatcher m(Target, Sub, Component);
+  TMatcher m(Target, Sub, Component, Budget);
   return m.DepthFirst(OnMapping);
 }
 
 bool FindSubstructureMatch(TMolecule* Target, TMolecule* Query, TDynInt32Array& TargetToQuery,
-                           TDynInt32Array& QueryToTarget) {
+                           TDynInt32Array& QueryToTarget, TWorkBudget& Budget) {
   if (!Target || !Query) return false;
   if (Query->Brutto.empty()) Query->CalcAdvanceBrutto();
   const TMolSearchOptions* o = Query->SearchOptions();
@@ -431,7 +434,7 @@ bool FindSubstructureMatch(TMolecule* Target, TMolecule* Query, TDynInt32Array& 
   auto matchComponent = [&](int32_t C) {
     if (!mustCheck) {
       TSSNumArrayList maps;
-      if (!SubstructureMatches(Target, sub, maps, C, false)) return false;
+      if (!SubstructureMatches(Target, sub, maps, C, false, Budget)) return false;
       FillMaps(sub, maps.front(), TargetToQuery, QueryToTarget);
       return true;
     }
@@ -442,7 +445,7 @@ bool FindSubstructureMatch(TMolecule* Target, TMolecule* Query, TDynInt32Array& 
       work2 = before2;
       FillMaps(sub, Map, work1, work2);
       return Query->CheckCurrentUse(Target, work1, work2, 0, 0);
-    });
+    }, Budget);
     if (found) {
       TargetToQuery.swap(work1);
       QueryToTarget.swap(work2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/dynarrays.h"
+#include "core/workbudget.h"
 #include "core/zyxsys.h"
 
 class TMolecule;
@@ -23,9 +24,10 @@ void PushCommonSearchOptions(TMolecule* M1, TMolecule* M2);
 // Finds Query inside Target: TargetToQuery and QueryToTarget (sized by the caller to at
 // least each molecule's AtomsCount + 1; shorter ones are lengthened) receive the 1-based
 // map, 0 for unmapped atoms. Components are searched separately when the query's options
-// let them intersect or ask for at least one; otherwise they map onto distinct atoms.
+// let them intersect or ask for at least one; otherwise they map onto distinct atoms. The
+// stereo centres the search tells apart are paid from Budget; past it, nothing is found.
 bool FindSubstructureMatch(TMolecule* Target, TMolecule* Query, TDynInt32Array& TargetToQuery,
-                           TDynInt32Array& QueryToTarget);
+                           TDynInt32Array& QueryToTarget, TWorkBudget& Budget);
 
 // Both atoms are R-group atoms with the same trimmed label (LongName, else the name).
 bool SameRGroupAtoms(const TAtom* A1, const TAtom* A2);
@@ -58,8 +60,10 @@ public:
   TSubMolecule(TMolecule* aMol, bool DoCopy, bool DoSort, bool DoCohs);
   ~TSubMolecule() override;
   void FillSMOlSorted();
-  // The potential stereo centres of Mol, when its options compare R/S.
-  void FillChiralAtoms();
+  // The potential stereo centres of Mol, when its options compare R/S, told apart within
+  // Budget (the constructor's: one off any file, as the preparation is kept for later
+  // searches).
+  void FillChiralAtoms(TWorkBudget& Budget);
 
   bool FDoDestroyMol = false;
   TMolecule* Mol = nullptr;
@@ -69,10 +73,11 @@ public:
 };
 
 // The mappings of one component (0: all atoms) of Sub onto Target: every one with FindAll
-// (level by level), else the first (depth first).
+// (level by level), else the first (depth first). Paid as FindSubstructureMatch.
 bool SubstructureMatches(TMolecule* Target, TSubMolecule* Sub, TSSNumArrayList& Maps,
-                         int32_t Component, bool FindAll);
+                         int32_t Component, bool FindAll, TWorkBudget& Budget);
 // Depth-first enumeration in the same order as the FindAll list; OnMapping answers True to
 // stop. True when some call answered True.
 bool EnumerateSubstructureMatches(TMolecule* Target, TSubMolecule* Sub, int32_t Component,
-                                  const std::function<bool(const TSSNumArray&)>& OnMapping);
+                                  const std::function<bool(const TSSNumArray&)>& OnMapping,
+                                  TWorkBudget& Budget);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/workbudget_testutil.h"
 #include "molecule/elements.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
@@ -22,7 +23,7 @@ protected:
     Query->SetSearchOptions(Options.get());
     T2Q.assign(size_t(Target->AtomsCount()) + 1, 0);
     Q2T.assign(size_t(Query->AtomsCount()) + 1, 0);
-    return FindSubstructureMatch(Target, Query, T2Q, Q2T);
+    return FindSubstructureMatch(Target, Query, T2Q, Q2T, TCallBudget());
   }
   static int32_t Mapped(const TDynInt32Array& A) {
     return int32_t(std::count_if(A.begin(), A.end(), [](int32_t V) { return V > 0; }));
@@ -176,7 +177,7 @@ TEST_F(SubSearch, AcceptanceTakesTheFirstAcceptedMappingInListOrder) {
     auto* sub = dynamic_cast<TSubMolecule*>(query.CashForSSSearch());
     ASSERT_NE(sub, nullptr);
     TSSNumArrayList all;
-    ASSERT_TRUE(SubstructureMatches(toluene.get(), sub, all, 0, true));
+    ASSERT_TRUE(SubstructureMatches(toluene.get(), sub, all, 0, true, TCallBudget()));
     EXPECT_EQ(all.size(), 12u); // six rotations times two directions
     const TSSNumArray& expected = all[size_t(k)];
     for (size_t p = 0; p < expected.size(); ++p)
@@ -205,17 +206,17 @@ TEST_F(SubSearch, DepthFirstAndLevelByLevelAgree) {
                                                {u"C", 3}},
                                               "1=2 2-3 3=4 4-5 5=10 10-1 5-6 6=7 7-8 8=9 9-10 9-11"));
   TSSNumArrayList all, first;
-  ASSERT_TRUE(SubstructureMatches(methylNaphthalene.get(), &sub, all, 0, true));
-  ASSERT_TRUE(SubstructureMatches(methylNaphthalene.get(), &sub, first, 0, false));
+  ASSERT_TRUE(SubstructureMatches(methylNaphthalene.get(), &sub, all, 0, true, TCallBudget()));
+  ASSERT_TRUE(SubstructureMatches(methylNaphthalene.get(), &sub, first, 0, false, TCallBudget()));
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0], all[0]);
   TSSNumArrayList enumerated;
   EnumerateSubstructureMatches(methylNaphthalene.get(), &sub, 0, [&](const TSSNumArray& M) {
     enumerated.push_back(M);
     return false;
-  });
+  }, TCallBudget());
   EXPECT_EQ(enumerated, all);
-  EXPECT_FALSE(SubstructureMatches(target.get(), &sub, all, 0, true));
+  EXPECT_FALSE(SubstructureMatches(target.get(), &sub, all, 0, true, TCallBudget()));
 }
 
 TEST_F(SubSearch, StereoOfTheQuery) {

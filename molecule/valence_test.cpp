@@ -158,6 +158,18 @@ TEST_F(ValenceTest, ValenceWithCharge) {
   EXPECT_EQ(AtomValenceWithoutCharge(c), base + 2);
 }
 
+// Hydride, deuteride and tritide are checked alike: the isotopes of hydrogen are the non-metal
+// hydrogen is (one valence, the charge counted against it), never refused as a metal's would be.
+TEST_F(ValenceTest, HydrogenIsotopesAreCheckedAsHydrogen) {
+  for (const char16_t* s : {u"H", u"D", u"T"}) {
+    SCOPED_TRACE(std::string(s, s + 1));
+    auto m = MakeMol({s}, {});
+    m->AtomPtr(0)->Charge = -1;
+    EXPECT_EQ(ChargeAdjustedValence(m->AtomPtr(0), true), 1);
+    EXPECT_TRUE(IsAtomValenceAllowed(m.get(), 1));
+  }
+}
+
 TEST_F(ValenceTest, HalogenSymbolsCompareExactly) {
   for (std::u16string_view s : {u"F ", u"CL", u"BR", u"I "}) EXPECT_TRUE(IsHalogenSymbol(s));
   for (std::u16string_view s : {u"Cl", u"I", u"AT", u"C "}) EXPECT_FALSE(IsHalogenSymbol(s));

@@ -11,6 +11,7 @@
 #include "gui/winobj/dialog.h"
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owledit.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -291,7 +292,6 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 #include "platform/gdi.h"
 #include "platform/gdicalls.h"
 #include "platform/menucalls.h"
-#include "platform/testsupport/scopedset.h"
 #include "platform/winctl.h"
 #include "platform/wndsys.h"
 
