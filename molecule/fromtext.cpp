@@ -86,8 +86,6 @@ struct TLabelOutcome {
   }
 };
 
-// The label with its sign taken off and the rules applied where its units start, each way
-// asked for ([Plain][Across]) applied once for the whole reading.
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
 // where each character starts.
 int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {

@@ -156,10 +156,16 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
   return ChangeAtStarts(Text, Mark, Across, Plain, TRuleKind::Formula, nullptr);
 }
 
-std::optional<TLabelTokens> TSubStrings::SaltsApplied(const TLabelCut& Text) const {
+// The rules of Kind written where they apply; nothing where none does (found first, nothing
+// written).
+std::optional<TLabelTokens> TSubStrings::Applied(const TLabelCut& Text, TRuleKind Kind) const {
   const TSubStrItem* found = nullptr;
-  ChangeAtStarts(Text, false, false, false, TRuleKind::Salt, &found);
-  return found ? ChangeAtStarts(Text, false, false, false, TRuleKind::Salt, nullptr) : std::nullopt;
+  ChangeAtStarts(Text, false, false, false, Kind, &found);
+  return found ? ChangeAtStarts(Text, false, false, false, Kind, nullptr) : std::nullopt;
+}
+
+std::optional<TLabelTokens> TSubStrings::SaltsApplied(const TLabelCut& Text) const {
+  return Applied(Text, TRuleKind::Salt);
 }
 
 const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
@@ -171,10 +177,7 @@ const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
 }
 
 std::optional<TLabelTokens> TSubStrings::FirstMeaningsApplied(const TLabelCut& Text) const {
-  const TSubStrItem* found = nullptr;
-  ChangeAtStarts(Text, false, false, false, TRuleKind::Meanings, &found);
-  return found ? ChangeAtStarts(Text, false, false, false, TRuleKind::Meanings, nullptr)
-               : std::nullopt;
+  return Applied(Text, TRuleKind::Meanings);
 }
 
 std::vector<std::u16string> TSubStrings::RuleTexts() const {

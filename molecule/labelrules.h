@@ -91,8 +91,9 @@ public:
   std::vector<TSubStrItem> FItems;
 
 private:
+  std::optional<TLabelTokens> Applied(const TLabelCut& Text, TRuleKind Kind) const;
   // The rules of Kind applied where the label's units start; Applied (when given) gets the
-  // first applied.
+  // first applied, and nothing is written.
   std::optional<TLabelTokens> ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool Across,
                                              bool Plain, TRuleKind Kind,
                                              const TSubStrItem** Applied) const;

@@ -1,8 +1,9 @@
 // A label's top-level units as chemists write them (an atom with what is written on it, a
-// bracketed group, a rule's formula) and the texts the bonding search reads from them: the
-// label turned round when it is written towards its atom, a sign put on its atom. Works on the
-// lexer's tokens only; every text it answers is at most a few times the label's length, and a
-// bracketed group is turned round no deeper than a label can hold atoms.
+// bracketed group, a rule's formula), each holding its tokens, and the token sequences the
+// bonding search reads from them: the label turned round when it is written towards its atom,
+// a sign put on its atom. Works on the lexer's tokens only, never cutting text; every sequence
+// it answers is at most a few times the label's length, and a bracketed group is turned round
+// no deeper than a label can hold atoms.
 #pragma once
 #include <cstdint>
 #include <optional>
