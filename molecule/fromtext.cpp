@@ -27,15 +27,27 @@ TLabelTokens WithoutRuleOpenings(const TLabelTokens& Cut) {
 
 thread_local TLabelWork Work;
 
+// A reading: its tokens and how far it departs from the text (steps).
+using TReadings = std::vector<std::pair<TLabelTokens, int32_t>>;
+bool SameText(const std::optional<TLabelTokens>& A, const std::optional<TLabelTokens>& B) {
+  return A.has_value() == B.has_value() && (!A || TokensText(*A) == TokensText(*B));
+}
+// Known where a stage gave nothing or the same text, else Own made of the tokens it gave.
+const TLabelCut& CutOf(const std::optional<TLabelTokens>& T, const TLabelCut& Known,
+                       std::optional<TLabelCut>& Own) {
+  if (!T || TokensText(*T) == Known.Text) return Known;
+  return Own.emplace(*T);
+}
+
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
 // the atoms before them, or ends written last with a count given to the oxygens before them,
 // else (one step further from the text) as written; each start atom where DoCycle. False when
 // the budget ended.
-bool ReadText(const TLabelCut& S, int32_t Bond, bool DoCycle, int32_t Penalty,
+bool ReadText(const TLabelTokens& T, int32_t Bond, bool DoCycle, int32_t Penalty,
               TVerdict& V, TWorkBudget& Budget) {
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.Text.size()))) return false;
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(TokensText(T).size()))) return false;
   TTextAtoms atoms;
-  if (TLabelTokens t; !S.All(t) || !ReadTextAtoms(t, atoms)) return true;
+  if (!ReadTextAtoms(T, atoms)) return true;
   std::vector<std::pair<TTextAtoms, int32_t>> readings;
   if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
     readings.emplace_back(std::move(folded), Penalty);
@@ -74,8 +86,6 @@ struct TLabelOutcome {
   }
 };
 
-// The label with its sign taken off and the rules applied where its units start, each way
-// asked for ([Plain][Across]) applied once for the whole reading.
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
 // where each character starts.
 int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
@@ -90,17 +100,21 @@ int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
 class TRuleReadings {
 public:
   TRuleReadings(const TLabelCut& S, const TSubStrings* Rules, TWorkBudget& Budget)
-      : Label(S.Text), Rules(Rules), Budget(Budget), Whole(S) {
-    Sign = TakeSign(Label, &SignFirst, &S);
-    if (Sign) Cut.emplace(Label);
+      : Rules(Rules), Budget(Budget), Whole(S) {
+    if (TLabelTokens t; S.All(t) && (Sign = TakeSign(t, &SignFirst)) != 0) Cut.emplace(t);
+    Label = LabelCut().Text;
   }
-  const std::u16string& Marked(bool Plain, bool Across) {
-    std::optional<std::u16string>& m = Applied[Plain][Across];
-    if (!m)
-      m = Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1))
-              ? Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain)
-              : Label;
-    return *m;
+  // The rules applied (nothing where the result does not lex).
+  const std::optional<TLabelTokens>& Marked(bool Plain, bool Across) {
+    auto& [done, m] = Applied[Plain][Across];
+    if (!done) {
+      done = true;
+      if (Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1)))
+        m = Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain);
+      else if (TLabelTokens t; LabelCut().All(t))
+        m = std::move(t);
+    }
+    return m;
   }
   const TLabelCut& LabelCut() const { return Cut ? *Cut : Whole; }
   std::u16string Label;
@@ -112,32 +126,29 @@ private:
   TWorkBudget& Budget;
   const TLabelCut& Whole;
   std::optional<TLabelCut> Cut; // the label's without its sign, where it had one
-  std::optional<std::u16string> Applied[2][2];
+  std::pair<bool, std::optional<TLabelTokens>> Applied[2][2];
 };
 
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
                             const TSubStrings* rules, bool Plain, TRuleReadings& Applied,
                             TWorkBudget& budget) {
-  const std::u16string& label = Applied.Label;
   const bool leading = Applied.SignFirst;
   const char16_t sign = Applied.Sign;
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
-  std::vector<std::pair<std::u16string, int32_t>> texts, across;
-  const std::u16string marked = Applied.Marked(Plain, false);
+  TReadings texts, across;
+  const std::optional<TLabelTokens> marked = Applied.Marked(Plain, false);
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
-  // The marked text cut once: every stage below takes its tokens (none where it does not lex).
-  TLabelTokens cut;
-  std::optional<TLabelCut> ownCut;
-  const bool lexed = CutOf(marked, Applied.LabelCut(), ownCut).All(cut);
-  if (!lexed) cut.clear();
-  const bool generic = IsGenericLabel(S) && WithoutMarks(marked) == S;
+  // The marked tokens: every stage below takes them (none where they do not lex).
+  const bool lexed = marked.has_value();
+  const TLabelTokens cut = lexed ? *marked : TLabelTokens();
+  const bool generic = IsGenericLabel(S) && TokensText(WithoutMarks(cut)) == S;
   if (!generic) {
-    texts.emplace_back(WithoutMarks(marked), 0);
+    texts.emplace_back(WithoutMarks(cut), 0);
     if (rules)
-      if (std::u16string other = WithoutMarks(Applied.Marked(Plain, true));
-          other != texts.front().first)
+      if (TLabelTokens other = WithoutMarks(Applied.Marked(Plain, true).value_or(TLabelTokens()));
+          TokensText(other) != TokensText(texts.front().first))
         // The one-letter symbol's reading is the group wherever it reads ("NiPr2", "SOsBu":
         // the sulfoxide's sBu, though S-Os-Bu bonds with fewer raised), the two-letter one
         // only where it does not ("SnBu3": S with four bonds).
@@ -148,7 +159,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // the element's oxide read from the symbol's end is no reading of it.
   if (IsRadical && Side != TLabelSide::Right && !texts.empty() &&
       RefusedAt(TLabelStage::TowardsAtom, cut) &&
-      (cut.size() > 2 || (texts.size() == 1 && across.empty() && texts.front().first == label)))
+      (cut.size() > 2 ||
+       (texts.size() == 1 && across.empty() && TokensText(texts.front().first) == Applied.Label)))
     return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
@@ -159,7 +171,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // carbon's carbonyl ("ClOC", "HOOC" written from the far end): those readings (carbonyl)
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
   // well as ClOC(O)O-).
-  std::vector<std::pair<std::u16string, int32_t>> reversed, carbonyl;
+  TReadings reversed, carbonyl;
   if (IsRadical && !texts.empty() && lexed) {
     const bool nitrogenHydrogens =
         std::adjacent_find(cut.begin(), cut.end(), IsHydrogensBeforeNitrogen) != cut.end();
@@ -170,7 +182,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
           if (nitrogen && !nitrogenHydrogens) continue;
           const uint32_t ways = way | swWrittenTowards | before | nitrogen;
           std::vector<TLabelUnit> units;
-          if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size())))
+          if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(TokensText(cut).size())))
             return TLabelOutcome::OutOfBudget();
           if (!SplitUnits(cut, units, ways)) continue;
           // Hydrogens between an O or S and the next atom are the next atom's as chemists write
@@ -178,8 +190,11 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
           const int32_t penalty = texts.front().second + std::popcount(way ^ swHydrogensOfNext);
           auto& list = before ? carbonyl : reversed;
           for (const bool deep : {false, true}) {
-            std::u16string r = WithoutMarks(ReversedUnits(units, deep, ways));
-            auto same = [&](const auto& T) { return T.first == r; };
+            const std::optional<TLabelTokens> turned = ReversedUnits(units, deep, ways);
+            if (!turned) continue;
+            TLabelTokens r = WithoutMarks(*turned);
+            const std::u16string text = TokensText(r);
+            auto same = [&](const auto& T) { return TokensText(T.first) == text; };
             if (std::any_of(texts.begin(), texts.end(), same) ||
                 std::any_of(reversed.begin(), reversed.end(), same))
               continue;
@@ -195,17 +210,15 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     // A sign stays on the atom it is written at: in a text turned round, on the last one where
     // it was written before the label, else on the first unit; in a text read as written, on
     // the first one where it was written before the label.
-    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts, bool First,
-                         bool FirstUnit) {
-      std::vector<std::pair<std::u16string, int32_t>> r;
+    auto charge = [sign](TReadings& Texts, bool First, bool FirstUnit) {
+      TReadings r;
       for (const auto& [t, penalty] : Texts) {
-        if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign, FirstUnit);
-            !c.empty())
-          r.emplace_back(std::move(c), penalty);
+        if (auto c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign, FirstUnit))
+          r.emplace_back(std::move(*c), penalty);
         // One atom written with a count may carry it on the copy bonded on ("N2+", the
         // diazonium): where both read, they must agree.
-        if (std::u16string c = First ? u"" : WithCharge(t, sign, FirstUnit, true); !c.empty())
-          r.emplace_back(std::move(c), penalty);
+        if (auto c = First ? std::nullopt : WithCharge(t, sign, FirstUnit, true))
+          r.emplace_back(std::move(*c), penalty);
       }
       Texts = std::move(r);
     };
@@ -217,11 +230,12 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (ReadingOrderHook)
     for (auto* list : {&texts, &across, &reversed, &carbonyl}) {
       std::vector<std::u16string> order;
-      for (const auto& t : *list) order.push_back(t.first);
+      for (const auto& t : *list) order.push_back(TokensText(t.first));
       ReadingOrderHook(order);
-      std::vector<std::pair<std::u16string, int32_t>> r;
+      TReadings r;
       for (const std::u16string& t : order)
-        if (auto it = std::find_if(list->begin(), list->end(), [&](const auto& P) { return P.first == t; });
+        if (auto it = std::find_if(list->begin(), list->end(),
+                                   [&](const auto& P) { return TokensText(P.first) == t; });
             it != list->end())
           r.push_back(*it);
       *list = std::move(r);
@@ -230,11 +244,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
   // refused).
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  // A reading that is the label's text as it stands takes the label's cut.
-  const auto read = [&](std::u16string_view Text, bool Cycle, int32_t Penalty, TVerdict& V) {
-    std::optional<TLabelCut> own;
-    return ReadText(CutOf(std::u16string(Text), Applied.LabelCut(), own), bond, Cycle, Penalty,
-                    V, budget);
+  const auto read = [&](const TLabelTokens& Text, bool Cycle, int32_t Penalty, TVerdict& V) {
+    return ReadText(Text, bond, Cycle, Penalty, V, budget);
   };
   TVerdict forward, split, backward;
   for (const auto& [text, penalty] : texts)
@@ -257,7 +268,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
   // CClFe- with the Cl on the C) must give the same group both ways, or it is refused.
   if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
-    if (const std::u16string lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
+    if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
       TVerdict other;
       if (!read(WithoutMarks(lead), false, 0, other))
         return TLabelOutcome::OutOfBudget();
@@ -312,10 +323,10 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // Whether a compound rule was applied: the marked text differs from the plain units'. A
   // signed label is compared with its sign, each way applied once more.
   const auto compound = [&] {
-    if (applied.Sign == 0) return applied.Marked(false, false) != applied.Marked(true, false);
+    if (applied.Sign == 0) return !SameText(applied.Marked(false, false), applied.Marked(true, false));
     if (!budget.Spend(RulesPrice(rules, S.size(), 2))) return false;
-    return rules->ChangeStrAtStartsMarked(whole, true) !=
-           rules->ChangeStrAtStartsMarked(whole, true, false, true);
+    return !SameText(rules->ChangeStrAtStartsMarked(whole, true),
+                     rules->ChangeStrAtStartsMarked(whole, true, false, true));
   };
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
@@ -342,15 +353,18 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
 // also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
 // where a position has no ring to go on.
-// Part's cut where the text is Part's, else Own made.
+// Part's cut where nothing changed it, else Own made (an empty text where a ring position has
+// no ring to go on).
 const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
                                std::optional<TLabelCut>& Own) {
-  std::u16string text(Part.Text);
-  if (Rules && Spelled) text = Rules->FirstMeaningsApplied(Part);
-  text = RingPositionsPlaced(text, Rules ? Rules->RuleTexts() : std::vector<std::u16string>());
-  if (text.empty()) return Own.emplace(text);
-  std::optional<TLabelCut> placed;
-  return CutOf(MassNumbersMarked(CutOf(std::move(text), Part, placed)), Part, Own);
+  const TLabelCut* cut = &Part;
+  if (Rules && Spelled) cut = &CutOf(Rules->FirstMeaningsApplied(Part), Part, Own);
+  std::optional<TLabelTokens> placed;
+  if (!RingPositionsPlaced(*cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(),
+                           placed))
+    return Own.emplace(std::u16string_view());
+  cut = &CutOf(placed, *cut, Own);
+  return CutOf(MassNumbersMarked(*cut), *cut, Own);
 }
 
 // The refusal a text policy names for one part of a label (Cut: the part with its counts
@@ -378,15 +392,20 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
   }
   const std::vector<std::u16string> texts =
       Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
+  std::optional<TLabelTokens> placed;
   if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
-      at.Kind == TLabelToken::Position && RingPositionsPlaced(spelled, texts).empty())
+      at.Kind == TLabelToken::Position && !RingPositionsPlaced(Cut, texts, placed))
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
   return std::nullopt;
 }
 
-// The parts of a salt: its ions apart where blanks (or a salt's rule) write them so.
-std::vector<std::u16string> LabelParts(const TLabelCut& S, const TSubStrings* Rules) {
-  return SaltParts(Rules ? Rules->SaltsApplied(S) : S.Text);
+// The parts of a salt: its ions apart where blanks (or a salt's rule) write them so; the label
+// whole where it does not lex.
+std::vector<std::optional<TLabelTokens>> LabelParts(const TLabelCut& S, const TSubStrings* Rules) {
+  std::optional<TLabelTokens> t = Rules ? Rules->SaltsApplied(S) : std::nullopt;
+  if (!t && !S.All(t.emplace())) return {std::nullopt};
+  const std::vector<TLabelTokens> parts = SaltParts(*t);
+  return {parts.begin(), parts.end()};
 }
 
 // One part of a label read as its group (IsRadical: bonded to its atom), then checked apart
@@ -431,15 +450,15 @@ TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLa
 TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide Side,
                               const TSubStrings* Rules, TWorkBudget& Budget) {
   const TLabelCut whole(S);
-  const std::vector<std::u16string> parts =
-      IsRadical ? LabelParts(whole, Rules) : std::vector<std::u16string>{std::u16string(S)};
+  const std::vector<std::optional<TLabelTokens>> parts =
+      IsRadical ? LabelParts(whole, Rules) : std::vector<std::optional<TLabelTokens>>(1);
   std::optional<TLabelCut> own;
   if (parts.size() == 1)
     return ReadChecked(CutOf(parts.front(), whole, own), IsRadical, false, Side, Rules, Budget);
   TLabelOutcome group;
   std::vector<std::unique_ptr<TFromTextMolecule>> ions;
-  for (const std::u16string& text : parts) {
-    const TLabelCut part(text);
+  for (const std::optional<TLabelTokens>& tokens : parts) {
+    const TLabelCut part(*tokens);
     TLabelOutcome bonded = ReadChecked(part, true, false, Side, Rules, Budget);
     TLabelOutcome alone = ReadChecked(part, true, true, Side, Rules, Budget);
     if (bonded.OverBudget || alone.OverBudget) return TLabelOutcome::OutOfBudget();
@@ -464,11 +483,12 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
   if (Label.size() > MaxLabelText) return std::nullopt;
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
-  for (const std::u16string& text : LabelParts(TLabelCut(Label), rules)) {
-    const TLabelCut part(text);
-    std::optional<TLabelCut> own;
+  const TLabelCut whole(Label);
+  for (const std::optional<TLabelTokens>& tokens : LabelParts(whole, rules)) {
+    std::optional<TLabelCut> own, spelled;
+    const TLabelCut& part = CutOf(tokens, whole, own);
     if (std::optional<TLabelRefusal> r =
-            NamedRefusalOf(text, CutOf(CountsSpelledOut(part), part, own), rules))
+            NamedRefusalOf(part.Text, CutOf(CountsSpelledOut(part), part, spelled), rules))
       return r;
   }
   return std::nullopt;

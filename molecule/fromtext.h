@@ -38,10 +38,10 @@ public:
   // is refused, whatever readings are left). Its work is paid from Budget, the file's, in the
   // Labels stage; a label past its own steps ends that budget (its refusal is then the
   // budget's, LastLabelWork().OverBudget), as does a label read where the budget runs out or
-  // has ended. Each stage cuts the text it is given into tokens (element with its charge,
-  // hydrogens and count; bracket with its count; carbon group; rule formula; bond prefix;
-  // sign) and works on them (LastLabelWork().Tokens counts them all). A label is read once while the rules stay loaded
-  // (for the same side and the same parameters of the calling thread): its answer, or its
+  // has ended. The text is cut into tokens once (element with its charge, hydrogens and count;
+  // bracket with its count; carbon group; bond prefix; sign) and every stage hands its reading
+  // on as tokens (LastLabelWork().Tokens counts what is cut). A label is read once while the
+  // rules stay loaded (for the same side and the same parameters of the calling thread): its answer, or its
   // refusal, is given again and pays again what its reading cost, so that a file's budget does
   // not depend on what was read before; a refusal because the budget ended before the label's
   // own steps did is not kept (the next call reads the label again). Any other exception (out

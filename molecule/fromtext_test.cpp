@@ -1526,10 +1526,11 @@ const char ComposedLabelsTable[] =
 constexpr size_t RefusedComposedRowsAtMost = 499;
 constexpr size_t RefusedAsDrawnRightAtMost = 29, RefusedAsDrawnLeftAtMost = 56;
 // The tokens the reader cuts for one row per token of its text, every stage together, the rules
-// engine's cuts too: a reading is still handed on as a text that the next stage cuts again, the
-// counts spelled out first ("F13C6", one token, is cut 42.5 times over; 7.4 a row on average).
+// engine's cuts too: the label is cut once and its readings handed on as tokens; what is cut
+// again is a rule's text ending inside a token ("NMe3+": "Me" of "Me3", then the "3"), 5/3 a
+// token at most, 1.02 a row on average (42.5 and 7.4 while readings were handed on as text).
 // It may fall, never rise.
-constexpr double TokensCutPerTokenAtMost = 42.5;
+constexpr double TokensCutPerTokenAtMost = 1.67;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.

@@ -263,7 +263,7 @@ TEST_F(LabelGrammar, TheOracleHoldsNoReadingWithAnAtomAboveItsValences) {
     ASSERT_NO_THROW(answer = TFromTextMolecule::Create(c.Label, true, c.Side, TCallBudget()));
     ASSERT_TRUE(answer);
     EXPECT_FALSE(HasAtomAboveItsValences(*answer));
-    const auto group = GrammarGroup(rules->ChangeStrAtStartsMarked(TLabelCut(c.Label), true), 0, true, Budget);
+    const auto group = GrammarGroup(TokensText(*rules->ChangeStrAtStartsMarked(TLabelCut(c.Label), true)), 0, true, Budget);
     ASSERT_TRUE(group);
     EXPECT_TRUE(HasAtomAboveItsValences(*group)) << Bonds(group.get());
     EXPECT_TRUE(GrammarReadsTheAnswer(c.Label, c.Side, *answer));

@@ -428,7 +428,7 @@ private:
             const bool lastEnds =
                 i + 2 == units.size() && units[i + 1].Kind == TGUnit::Group &&
                 units[i + 1].Count >= 2 && units[i + 1].Count < u.Count &&
-                IsTerminalGroupText(TokensText(&T[units[i + 1].B], &T[units[i + 1].E]));
+                IsTerminalGroup(TLabelTokens(&T[units[i + 1].B], &T[units[i + 1].E]));
             int32_t trailingH = lastH || lastEnds ? units[i + 1].Count : 0;
             if (OxygensOn(Cur, t, u.Count, more && !lastEnds, next, trailingH,
                           lastEnds ? &units[i + 1] : nullptr)) {
@@ -728,7 +728,7 @@ public:
           // hydrogens, never a group before the next atom.
           pieces.back().Text += text;
         } else if (afterAtom && T[c].Count >= 2 &&
-                   IsTerminalGroupText(TokensText(&T[p + 1], &T[c])) &&
+                   IsTerminalGroup(TLabelTokens(&T[p + 1], &T[c])) &&
                    (c + 1 >= E || (T[c + 1].Kind == TLabelToken::Element && T[c + 1].H == 0 &&
                                    (T[c + 1].Symbol == u"O" || T[c + 1].Symbol == u"S" ||
                                     IsHalogenText(T[c + 1].Symbol))))) {
@@ -1070,16 +1070,21 @@ std::u16string HydrogensOnNextAtom(std::u16string_view Text) {
 
 bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
                            const TFromTextMolecule& Answer) {
-  std::u16string text = CountsSpelledOut(TLabelCut(Label));
+  TLabelTokens tokens =
+      CountsSpelledOut(TLabelCut(Label)).value_or(LexedLabel(Label));
   bool signFirst = false;
-  const char16_t sign = TakeSign(text, &signFirst);
+  const char16_t sign = TakeSign(tokens, &signFirst);
+  const std::u16string text = TokensText(tokens);
   const auto rules = ExpandRules();
   auto spelled = [&](const std::u16string& Text) {
     if (!rules) return std::vector<std::u16string>{Text};
     const TLabelCut cut(Text);
-    return std::vector<std::u16string>{rules->ChangeStrAtStartsMarked(cut, true),
-                                       rules->ChangeStrAtStartsMarked(cut, true, true, false),
-                                       rules->ChangeStrAtStartsMarked(cut, true, false, true)};
+    std::vector<std::u16string> r;
+    for (const auto& [across, plain] : {std::pair(false, false), {true, false}, {false, true}}) {
+      const std::optional<TLabelTokens> t = rules->ChangeStrAtStartsMarked(cut, true, across, plain);
+      r.push_back(t ? TokensText(*t) : Text);
+    }
+    return r;
   };
   std::vector<std::u16string> spellings = spelled(text);
   // Read from the far end, the hydrogens of an OH or SH before another atom are that atom's.

@@ -206,9 +206,9 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
 }
 
 bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
-  ++TokensLexed;
   Tok = TLabelToken{};
   if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0) {
+    ++TokensLexed;
     Tok.Kind = TLabelToken::Mark;
     Tok.Len = n;
     Tok.Symbol = std::u16string(T.substr(0, n));
@@ -216,6 +216,7 @@ bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
   }
   if (const size_t dash = T.find(u'-'); dash != T.npos && dash > 0 && dash + 1 < T.size())
     if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0) {
+      ++TokensLexed;
       Tok.Kind = TLabelToken::Position;
       Tok.Len = dash + 1;
       Tok.Count = at;
@@ -226,12 +227,12 @@ bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
 }
 
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
-  ++TokensLexed;
   Tok = TLabelToken{};
   const size_t dash = T.rfind(u'-');
   if (dash == T.npos || dash == 0) return false;
   const int32_t at = RingPositionOf(T.substr(dash + 1));
   if (at < 0) return false;
+  ++TokensLexed;
   Tok.Kind = TLabelToken::Position;
   Tok.Pos = dash;
   Tok.Len = T.size() - dash;
@@ -252,6 +253,121 @@ bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
   return true;
 }
 
+namespace {
+
+// How a token written as B (its text Text) right after A reads as the lexer reads text: apart,
+// run on into A (hydrogens after an atom, a count after a bracket or an atom: A changed), or
+// only as the two cut again (a carbon group, a symbol's second letter, a mark; also false where
+// the number grows past the bound).
+enum class TRunOn { Apart, Merged, Cut, Refused };
+TRunOn RunOn(TLabelToken& A, const TLabelToken& B, std::u16string_view Text) {
+  const char16_t c = Text.empty() ? 0 : Text.front();
+  // The digits written after A's own (none for one) read as one number; Zero: what 0 reads as
+  // (-1: refused).
+  const auto grown = [&](int32_t& N, int32_t Zero) {
+    const std::u16string digits = CountText(N) + std::u16string(Text);
+    size_t p = 0;
+    int32_t n = 0;
+    if (!LexNumber(digits, p, n) || (n == 0 && Zero < 0)) return TRunOn::Refused;
+    N = n == 0 ? Zero : n;
+    return TRunOn::Merged;
+  };
+  const bool number = B.Kind == TLabelToken::Number;
+  switch (A.Kind) {
+  case TLabelToken::Element:
+    // "C2" and "H5": a carbon group where the pair is one ("C10H7" is none).
+    if (A.Symbol == u"C" && !A.Quoted && A.H == 0 && A.Charge == 0 && A.Count >= 2 && c == u'H') {
+      if (B.Symbol != u"H" || B.Count < 2) return TRunOn::Apart;
+      const int32_t code = CarbonGroupCode(A.Count, B.Count);
+      if (B.Charge != 0 || A.Mass != 0) return code ? TRunOn::Cut : TRunOn::Apart;
+      if (code == 0) return TRunOn::Apart;
+      A.Kind = TLabelToken::Carbons, A.Code = code, A.CarbonCount = A.Count, A.H = B.Count;
+      A.Count = 0, A.Symbol.clear();
+      return TRunOn::Merged;
+    }
+    if (A.Symbol == u"C" && !A.Quoted && A.H == 0 && A.Charge == 0 && IsAsciiDigit(c))
+      return TRunOn::Cut;
+    if (c == u'H') {
+      if (B.Symbol != u"H" || A.Symbol == u"H" || A.H > 0 || A.Count > 0) return TRunOn::Apart;
+      if (B.Charge != 0) return TRunOn::Cut;
+      A.H = std::max(B.Count, 1);
+      return TRunOn::Merged;
+    }
+    if (number && A.H > 0) return grown(A.H, 1);
+    if (number && A.Charge == 0) return grown(A.Count, -1);
+    if (IsAsciiDigit(c) || (A.Quoted && IsLabelQuote(c))) return TRunOn::Cut;
+    // A sign on a bare atom; a second letter of a one-letter symbol ("C" and "l").
+    if (c == u'+' || c == u'~' || IsAsciiLower(c))
+      return A.H == 0 && A.Count == 0 && A.Charge == 0 &&
+                     (!IsAsciiLower(c) || (A.Symbol.size() == 1 && !A.Quoted))
+                 ? TRunOn::Cut
+                 : TRunOn::Apart;
+    return TRunOn::Apart;
+  case TLabelToken::Carbons:
+    return (c == u'H' && A.Code == cgBenzenehexayl) || IsAsciiDigit(c) || c == RingPositionMark
+               ? TRunOn::Cut
+               : TRunOn::Apart;
+  case TLabelToken::Close:
+  case TLabelToken::RuleClose:
+    return number ? grown(A.Count, 0) : IsAsciiDigit(c) ? TRunOn::Cut : TRunOn::Apart;
+  case TLabelToken::Number: return IsAsciiDigit(c) ? TRunOn::Cut : TRunOn::Apart;
+  case TLabelToken::Other:
+    return A.Char == IsotopeMark || A.Char == u'<' || IsLabelQuote(A.Char) ? TRunOn::Cut
+                                                                            : TRunOn::Apart;
+  default: return TRunOn::Apart;
+  }
+}
+
+} // namespace
+
+bool AppendToken(TLabelTokens& Out, const TLabelToken& T) {
+  const std::u16string text = TokenText(T);
+  TLabelToken last = Out.empty() ? TLabelToken{} : Out.back();
+  const TRunOn run = Out.empty() ? TRunOn::Apart : RunOn(last, T, text);
+  if (run == TRunOn::Refused) return false;
+  if (run == TRunOn::Merged) {
+    last.Len = TokenText(last).size();
+    Out.back() = std::move(last);
+    return true;
+  }
+  if (run == TRunOn::Apart) {
+    Out.push_back(T);
+    Out.back().Pos = Out.size() > 1 ? Out[Out.size() - 2].Pos + Out[Out.size() - 2].Len : 0;
+    Out.back().Len = text.size();
+    if (T.Kind != TLabelToken::Number && T.Count == 1) Out.back().Count = 0; // written as none
+    return true;
+  }
+  // Written together the two read otherwise: cut again as one text.
+  const size_t at = Out.back().Pos;
+  TLabelTokens joined;
+  if (!LexLabel(TokenText(Out.back()) + text, joined)) return false;
+  Out.pop_back();
+  for (TLabelToken& j : joined) Out.push_back(std::move(j)), Out.back().Pos += at;
+  return true;
+}
+
+bool AppendTokens(TLabelTokens& Out, const TLabelToken* B, const TLabelToken* E) {
+  for (; B != E; ++B)
+    if (!AppendToken(Out, *B)) return false;
+  return true;
+}
+
+TLabelCut::TLabelCut(const TLabelTokens& T)
+    : Text(TokensText(T.data(), T.data() + T.size())), State(Text.size()), Tokens(Text.size()) {
+  for (size_t k = 0, p = 0; k < T.size() && p < Text.size(); p += Tokens[p].Len, ++k) {
+    Tokens[p] = T[k];
+    Tokens[p].Pos = p;
+    Tokens[p].Len = TokenText(T[k]).size();
+    State[p] = Tokens[p].Len > 0 ? 1 : 0;
+    if (Tokens[p].Len == 0) break;
+  }
+}
+
+TLabelTokens LexedLabel(std::u16string_view T) {
+  TLabelTokens r;
+  return LexLabel(T, r) ? r : TLabelTokens();
+}
+
 const TLabelToken* TLabelCut::At(size_t P) const {
   if (State.empty()) State.resize(Text.size()), Tokens.resize(Text.size());
   if (State[P] == 0) State[P] = NextLabelToken(Text, P, Tokens[P]) ? 1 : 2;
@@ -266,10 +382,6 @@ bool TLabelCut::All(TLabelTokens& Out) const {
     Out.push_back(*t);
   }
   return true;
-}
-
-const TLabelCut& CutOf(std::u16string Text, const TLabelCut& Known, std::optional<TLabelCut>& Own) {
-  return Text == Known.Text ? Known : Own.emplace(Text);
 }
 
 uint64_t LabelTokensLexed() { return TokensLexed; }
@@ -309,7 +421,7 @@ std::u16string TokenText(const TLabelToken& T) {
   case TLabelToken::Separator:
     return u"-";
   case TLabelToken::Number:
-    return CountText(T.Count);
+    return plat::Utf8ToUtf16(std::to_string(T.Count));
   default:
     return std::u16string(1, T.Char);
   }
@@ -320,6 +432,8 @@ std::u16string TokensText(const TLabelToken* B, const TLabelToken* E) {
   for (; B != E; ++B) r += TokenText(*B);
   return r;
 }
+
+std::u16string TokensText(const TLabelTokens& T) { return TokensText(T.data(), T.data() + T.size()); }
 
 // The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
 size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {

@@ -70,11 +70,21 @@ bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok);
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok);
 // The whole text as tokens; false as NextLabelToken.
 bool LexLabel(std::u16string_view T, TLabelTokens& Out);
+// The same, none where it does not lex.
+TLabelTokens LexedLabel(std::u16string_view T);
+// T appended to Out as the lexer reads the two written together: where T's text would run on
+// into the last token ("N" and "H2", "CH3" and a count, "C2" and "H5"), those two are cut again
+// as one text; the positions follow the text written back (TokenText). False where that text
+// does not lex.
+bool AppendToken(TLabelTokens& Out, const TLabelToken& T);
+bool AppendTokens(TLabelTokens& Out, const TLabelToken* B, const TLabelToken* E);
 // A text whose tokens are cut where a stage asks for them, each start once however many stages
-// ask: the stages that read one text share it instead of cutting the text again.
+// ask: the stages that read one text share it instead of cutting the text again. Made of tokens
+// (a stage's reading), it holds them and cuts only where a stage asks inside one.
 class TLabelCut {
 public:
   explicit TLabelCut(std::u16string_view T) : Text(T) {}
+  explicit TLabelCut(const TLabelTokens& T);
   const std::u16string Text;
   // The token starting at P (< Text.size()); nil where NextLabelToken refuses it.
   const TLabelToken* At(size_t P) const;
@@ -85,8 +95,6 @@ private:
   mutable std::vector<uint8_t> State; // by start: 0 not cut yet, 1 cut, 2 refused
   mutable std::vector<TLabelToken> Tokens;
 };
-// Known where Text is its text (nothing cut again), else Own made of Text.
-const TLabelCut& CutOf(std::u16string Text, const TLabelCut& Known, std::optional<TLabelCut>& Own);
 // The tokens cut on the calling thread so far, by every entry above (the work a label costs).
 uint64_t LabelTokensLexed();
 
@@ -95,6 +103,7 @@ std::u16string CountText(int32_t N);
 // A token written back as text (the reader's own spelling: "~" for a minus charge).
 std::u16string TokenText(const TLabelToken& T);
 std::u16string TokensText(const TLabelToken* B, const TLabelToken* E);
+std::u16string TokensText(const TLabelTokens& T);
 // The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
 size_t MatchingClose(const TLabelTokens& Tokens, size_t I);
 

@@ -9,9 +9,7 @@
 
 namespace {
 
-std::string LexedKinds(std::u16string_view Text) {
-  TLabelTokens t;
-  if (!LexLabel(Text, t)) return "refused";
+std::string Described(const TLabelTokens& t) {
   std::string r;
   for (const TLabelToken& k : t) {
     static const char* names[] = {"El", "Cn",   "(", ")", "[r",   "r]",   "=",
@@ -26,6 +24,11 @@ std::string LexedKinds(std::u16string_view Text) {
     r += " ";
   }
   return r;
+}
+
+std::string LexedKinds(std::u16string_view Text) {
+  TLabelTokens t;
+  return LexLabel(Text, t) ? Described(t) : "refused";
 }
 
 TEST(LabelLexer, CutsEachTextOnce) {
@@ -64,6 +67,37 @@ TEST(LabelLexer, CutsEachTextOnce) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
     EXPECT_EQ(LexedKinds(c.Text), c.Tokens);
+  }
+}
+
+// Tokens appended read as the lexer reads the two texts written together (a count or hydrogens
+// after an atom run on, a carbon pair is a group where it is one), and only a junction that must
+// be read again is cut: a count, hydrogens or a carbon group joined in place costs no cut.
+TEST(LabelLexer, AppendedAsTheTextWrittenTogether) {
+  struct TCase {
+    std::u16string_view A, B;
+    bool Cut; // the junction is cut again
+  } const cases[] = {
+      {u"N", u"H2", false},    {u"N+", u"H", false},    {u"CH3", u"2", false},
+      {u"CH", u"3", false},    {u"CH", u"0", false},    {u"O", u"2", false},
+      {u"O2", u"3", false},    {u"(CH3)", u"2", false}, {u"C2", u"H5", false},
+      {u"C10", u"H7", false},  {u"C6H4", u"H", false},  {u"NH3", u"+", false},
+      {u"N", u"Hg", false},    {u"H", u"H2", false},    {u"NH", u"H", false},
+      {u"Bo", u"c", false},    {u"O2", u"H", false},    {u"C2", u"H", false},
+      {u"C6", u"H5", true},    {u"C", u"l", true},      {u"C", u"6", true},
+      {u"N", u"+", true},      {u"O", u"0", false},     {u")25", u"6", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.A) + " " + plat::Utf16ToUtf8(c.B));
+    TLabelTokens a, b;
+    ASSERT_TRUE(LexLabel(c.A, a) && LexLabel(c.B, b));
+    const uint64_t before = LabelTokensLexed();
+    const bool appended = AppendTokens(a, b.data(), b.data() + b.size());
+    EXPECT_EQ(LabelTokensLexed() > before, c.Cut);
+    EXPECT_EQ(appended ? Described(a) : "refused", LexedKinds(std::u16string(c.A) + std::u16string(c.B)));
+    if (appended) {
+      EXPECT_EQ(TokensText(a), TokensText(LexedLabel(std::u16string(c.A) + std::u16string(c.B))));
+    }
   }
 }
 

@@ -40,10 +40,19 @@ bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
 void SetLabelPolicyOn(TLabelPolicy P, bool On) { Off.set(size_t(P), !On); }
 bool AllLabelPoliciesOn() { return Off.none(); }
 
-std::u16string CountsSpelledOut(const TLabelCut& Cut) {
-  const std::u16string_view Label = Cut.Text;
+namespace {
+TLabelToken ElementToken(std::u16string_view Symbol, int32_t Count) {
+  TLabelToken t;
+  t.Kind = TLabelToken::Element;
+  t.Symbol = Symbol;
+  t.Count = Count;
+  return t;
+}
+} // namespace
+
+std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   TLabelTokens t;
-  if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !Cut.All(t)) return Cut.Text;
+  if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !Cut.All(t)) return std::nullopt;
   auto plain = [](const TLabelToken& T) {
     return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
   };
@@ -54,40 +63,49 @@ std::u16string CountsSpelledOut(const TLabelCut& Cut) {
            (T.Kind == TLabelToken::Carbons && T.Code == cgBenzenehexayl && T.CarbonCount == 6);
   };
   auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
-  auto repeat = [](std::u16string_view Unit, int32_t N) {
-    std::u16string r;
-    for (int32_t k = 0; k < N; ++k) r += Unit;
-    return r;
+  TLabelTokens r;
+  bool spelled = false;
+  // Atoms A and B (counts Na, Nb) N times over.
+  auto repeat = [&](const TLabelToken& A, const TLabelToken& B, int32_t N) {
+    for (int32_t k = 0; k < N; ++k) r.push_back(A), r.push_back(B);
+    spelled = true;
   };
-  std::u16string r;
   for (size_t k = 0; k < t.size(); ++k) {
     const TLabelToken& a = t[k];
     const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
     if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
-      r += u"(" + a.Symbol + u")" + CountText(a.Count);
+      TLabelToken open, close;
+      open.Kind = TLabelToken::Open, open.Char = u'(';
+      close.Kind = TLabelToken::Close, close.Char = u')', close.Count = a.Count;
+      r.push_back(open), r.push_back(ElementToken(a.Symbol, 0)), r.push_back(close);
+      spelled = true;
     } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
       // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
-      const std::u16string x = b->Symbol;
-      if (k == 0 && k + 2 < t.size())
-        r += u"C" + x + u"3" + repeat(u"C" + x + u"2", carbons(a) - 1);
-      else
-        r += repeat(u"C" + x + u"2", carbons(a) - 1) + u"C" + x + u"3";
+      const TLabelToken c = ElementToken(u"C", 0), x2 = ElementToken(b->Symbol, 2),
+                        x3 = ElementToken(b->Symbol, 3);
+      const bool farFirst = k == 0 && k + 2 < t.size();
+      if (farFirst) repeat(c, x3, 1);
+      repeat(c, x2, carbons(a) - 1);
+      if (!farFirst) repeat(c, x3, 1);
       ++k;
     } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
                a.Count == 2 * carbons(*b) + 1) {
-      const std::u16string x = a.Symbol;
-      r += x + u"3C" + repeat(x + u"2C", carbons(*b) - 1);
+      const TLabelToken c = ElementToken(u"C", 0);
+      repeat(ElementToken(a.Symbol, 3), c, 1);
+      repeat(ElementToken(a.Symbol, 2), c, carbons(*b) - 1);
       ++k;
     } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
                t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
                t[k + 3].Kind == TLabelToken::Close && t[k + 3].Count >= 2) {
-      r += repeat(u"C" + t[k + 2].Symbol + u"2", t[k + 3].Count);
+      repeat(ElementToken(u"C", 0), ElementToken(t[k + 2].Symbol, 2), t[k + 3].Count);
       k += 3;
     } else {
-      r += Label.substr(a.Pos, a.Len);
+      r.push_back(a);
     }
   }
-  return r;
+  TLabelTokens joined;
+  if (!spelled || !AppendTokens(joined, r.data(), r.data() + r.size())) return std::nullopt;
+  return joined;
 }
 
 bool FirstAtomBondsOn(const TLabelTokens& t) {
@@ -116,24 +134,33 @@ bool OxideHost(const TLabelToken& T) {
          (T.Symbol == u"S" || T.Symbol == u"P") && T.H == 0 && T.Count == 0 && T.Charge == 0;
 }
 
-bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After) {
+bool EndRuleBeforeAtom(const TLabelTokens& Formula, std::u16string_view After) {
   return LabelPolicyOn(TLabelPolicy::CompoundRuleAsEnd) && !After.empty() &&
-         IsAsciiUpper(After.front()) && IsTerminalGroupText(Formula);
+         IsAsciiUpper(After.front()) && IsTerminalGroup(Formula);
 }
 
-std::u16string MassNumbersMarked(const TLabelCut& Cut) {
-  const std::u16string_view Label = Cut.Text;
-  TLabelTokens t;
-  if (!LabelPolicyOn(TLabelPolicy::MassNumbers) || !Cut.All(t)) return Cut.Text;
-  std::u16string r;
+std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Cut) {
+  TLabelTokens t, r;
+  if (!LabelPolicyOn(TLabelPolicy::MassNumbers) || !Cut.All(t)) return std::nullopt;
+  bool marked = false;
   for (size_t k = 0; k < t.size(); ++k) {
     if (t[k].Kind == TLabelToken::Number && k + 1 < t.size() &&
-        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Mass == 0 &&
-        t[k].Pos + t[k].Len == t[k + 1].Pos)
-      r += IsotopeMark;
-    r += Label.substr(t[k].Pos, t[k].Len);
+        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Mass == 0) {
+      marked = true;
+      if (t[k].Count > 0) {
+        r.push_back(t[++k]);
+        r.back().Mass = t[k - 1].Count;
+        continue;
+      }
+      // No mass: the mark stands alone before the number.
+      r.emplace_back().Kind = TLabelToken::Other;
+      r.back().Char = IsotopeMark;
+    }
+    r.push_back(t[k]);
   }
-  return r;
+  TLabelTokens joined;
+  if (!marked || !AppendTokens(joined, r.data(), r.data() + r.size())) return std::nullopt;
+  return joined;
 }
 
 TLabelToken RingPositionOfLabel(std::u16string_view Label,
@@ -154,46 +181,52 @@ TLabelToken RingPositionOfLabel(std::u16string_view Label,
   return leading ? lead : trailing ? trail : TLabelToken{};
 }
 
-std::u16string RingPositionsPlaced(std::u16string_view Label,
-                                   const std::vector<std::u16string>& RuleTexts) {
-  if (!LabelPolicyOn(TLabelPolicy::RingPositions)) return std::u16string(Label);
-  const TLabelToken at = RingPositionOfLabel(Label, RuleTexts);
-  if (at.Kind != TLabelToken::Position) return std::u16string(Label);
-  if (at.Count < 2 || at.Count > 4) return {};
-  const std::u16string rest =
-      std::u16string(Label.substr(0, at.Pos)) + std::u16string(Label.substr(at.Pos + at.Len));
+bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
+                         std::optional<TLabelTokens>& Placed) {
+  Placed.reset();
+  if (!LabelPolicyOn(TLabelPolicy::RingPositions)) return true;
+  const TLabelToken at = RingPositionOfLabel(Label.Text, RuleTexts);
+  if (at.Kind != TLabelToken::Position) return true;
+  if (at.Count < 2 || at.Count > 4) return false;
+  // The label's tokens around the position; one that runs into it is cut again.
+  const size_t from = at.Pos == 0 ? at.Len : 0, to = at.Pos == 0 ? Label.Text.size() : at.Pos;
   TLabelTokens t;
-  if (!LexLabel(rest, t)) return {};
+  for (size_t p = from; p < to;) {
+    const TLabelToken* k = Label.At(p);
+    if (!k || p + k->Len > to) {
+      TLabelTokens rest;
+      if (!TLabelCut(Label.Text.substr(p, to - p)).All(rest)) return false;
+      t.insert(t.end(), rest.begin(), rest.end());
+      break;
+    }
+    t.push_back(*k);
+    p += k->Len;
+  }
   const auto ring = [](const TLabelToken& T) {
     return T.Kind == TLabelToken::Carbons && T.Code == cgPhenylene && T.RingPosition == 0;
   };
-  if (std::count_if(t.begin(), t.end(), ring) != 1) return {};
-  std::u16string r;
-  for (TLabelToken k : t) {
+  if (std::count_if(t.begin(), t.end(), ring) != 1) return false;
+  for (TLabelToken& k : t)
     if (ring(k)) k.RingPosition = at.Count;
-    r += TokenText(k);
-  }
-  return r;
+  Placed.emplace();
+  return AppendTokens(*Placed, t.data(), t.data() + t.size());
 }
 
-std::vector<std::u16string> SaltParts(std::u16string_view Label) {
-  std::vector<std::u16string> parts;
-  if (!LabelPolicyOn(TLabelPolicy::CounterIons)) return {std::u16string(Label)};
+std::vector<TLabelTokens> SaltParts(const TLabelTokens& Label) {
+  if (!LabelPolicyOn(TLabelPolicy::CounterIons)) return {Label};
   // Blanks, and a dot ("." or "·") outside brackets, between the ions.
+  std::vector<TLabelTokens> parts(1);
   int32_t depth = 0;
-  std::u16string part;
-  for (const char16_t c : Label) {
-    if (c == u'(' || c == u'[' || c == u'{') ++depth;
-    if (c == u')' || c == u']' || c == u'}') --depth;
+  for (const TLabelToken& t : Label) {
+    depth += t.Kind == TLabelToken::Open ? 1 : t.Kind == TLabelToken::Close ? -1 : 0;
+    const char16_t c = t.Kind == TLabelToken::Other ? t.Char : 0;
     if (c == u' ' || c == u'\t' || ((c == u'.' || c == u'\u00B7') && depth == 0)) {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
+      if (!parts.back().empty()) parts.emplace_back();
       continue;
     }
-    part += c;
+    parts.back().push_back(t);
   }
-  if (!part.empty()) parts.push_back(std::move(part));
-  if (parts.empty()) parts.emplace_back();
+  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
   return parts;
 }
 
@@ -398,7 +431,7 @@ int32_t CountOrMassNumber(const TLabelTokens& t) {
   return -1;
 }
 
-std::u16string LeadingEndsOnNextAtom(const TLabelTokens& t) {
+TLabelTokens LeadingEndsOnNextAtom(const TLabelTokens& t) {
   if (!LabelPolicyOn(TLabelPolicy::LeadingEndsAgree)) return {};
   auto plain = [&](size_t K) {
     return K < t.size() && t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].Charge == 0;
@@ -417,8 +450,10 @@ std::u16string LeadingEndsOnNextAtom(const TLabelTokens& t) {
   TLabelToken atom = t[k];
   atom.H += hydrogens;
   if (atom.H > MaxLabelNumber) return {};
-  std::u16string r = TokenText(atom);
+  TLabelTokens r;
+  bool lexes = AppendToken(r, atom);
   for (size_t i = 0; i < k; ++i)
-    if (t[i].Symbol != u"H") r += TokenText(t[i]);
-  return r + TokensText(t.data() + k + 1, t.data() + t.size());
+    if (t[i].Symbol != u"H") lexes = lexes && AppendToken(r, t[i]);
+  if (!lexes || !AppendTokens(r, t.data() + k + 1, t.data() + t.size())) return {};
+  return r;
 }

@@ -5,6 +5,7 @@
 // switch a row off to show what it alone decides; in the product every row is in force.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +71,8 @@ bool AllLabelPoliciesOn();
 
 // CountsSpelledOut: the text with the counts chemists write on deuterium, tritium and
 // perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as
-// "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2); anything else as written.
-std::u16string CountsSpelledOut(const TLabelCut& Label);
+// "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2), as tokens; nothing where it spells none.
+std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Label);
 // FirstAtomBondsOn: the first atom of the text, drawn to the right, can bond on past its
 // attachment (no count, a valence of two or more left after its hydrogens: "NC", "ONp").
 bool FirstAtomBondsOn(const TLabelTokens& Text);
@@ -84,19 +85,19 @@ int32_t OxygensKeptOn(const TLabelUnit& Host);
 bool OxideHost(const TLabelToken& T);
 // CompoundRuleAsEnd: a compound rule's formula is an end group and an atom is written right
 // after its text: the rule is not applied there.
-bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After);
+bool EndRuleBeforeAtom(const TLabelTokens& Formula, std::u16string_view After);
 // MassNumbers: the text with each number written right before an element symbol (at the start,
 // after a bracket, a "-", a sign or a bond prefix: no count of anything) marked as that atom's
-// mass number ("13CH3" as IsotopeMark + "13CH3"); anything else as written.
-std::u16string MassNumbersMarked(const TLabelCut& Label);
+// mass number ("13CH3" as IsotopeMark + "13CH3"), as tokens; nothing where it marks none.
+std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Label);
 // RingPositions: a ring position written before or after the label ("o-ClC6H4", "4-MeOC6H4",
 // "C6H4OMe-p") put on the one C6H4 it holds (RingPositionMark after it), the position taken
-// off; the text unchanged where it writes no position or the position starts or ends one of
-// RuleTexts ("1-Naph"), or the row is off. Empty where the position has no one C6H4 to go on
-// (none, two, a list, a number other than 2 to 4, or positions at both ends): the label is
-// refused, naming the position.
-std::u16string RingPositionsPlaced(std::u16string_view Label,
-                                   const std::vector<std::u16string>& RuleTexts);
+// off, as tokens in Placed; nothing there where it writes no position or the position starts
+// or ends one of RuleTexts ("1-Naph"), or the row is off. False where the position has no one
+// C6H4 to go on (none, two, a list, a number other than 2 to 4, or positions at both ends): the
+// label is refused, naming the position.
+bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
+                         std::optional<TLabelTokens>& Placed);
 // The ring position RingPositionsPlaced reads (before or after the label, no rule's), or a
 // token of no kind (Other).
 TLabelToken RingPositionOfLabel(std::u16string_view Label,
@@ -104,7 +105,7 @@ TLabelToken RingPositionOfLabel(std::u16string_view Label,
 // CounterIons: the parts of a salt written with blanks between them ("NMe3+ I-", "N2+ BF4-")
 // or a dot ("NH2·HCl", and a rule's ions after a "." in its formula); one part where there
 // are none or the row is off.
-std::vector<std::u16string> SaltParts(std::u16string_view Label);
+std::vector<TLabelTokens> SaltParts(const TLabelTokens& Label);
 
 // GenericLabel: a label that names a kind of group ("Ar", "Het", "X", "R'", "Q" and the like,
 // blanks around ignored).
@@ -159,4 +160,4 @@ int32_t CountOrMassNumber(const TLabelTokens& Text);
 // ("ClCFe", "HHCCN", "Cl2CH"), the text with them written after that atom, as it reads
 // forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the
 // row is off.
-std::u16string LeadingEndsOnNextAtom(const TLabelTokens& Text);
+TLabelTokens LeadingEndsOnNextAtom(const TLabelTokens& Text);

@@ -268,9 +268,13 @@ TEST_F(LabelPolicyTable, CountsSpelledOutAsTheReaderReadsThem) {
   };
   for (const auto& [label, spelled] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_EQ(CountsSpelledOut(TLabelCut(label)), spelled);
+    const auto shown = [&] {
+      const std::optional<TLabelTokens> r = CountsSpelledOut(TLabelCut(label));
+      return r ? TokensText(*r) : std::u16string(label);
+    };
+    EXPECT_EQ(shown(), spelled);
     TLabelPolicySwitch off(TLabelPolicy::CountsSpelledOut, false);
-    EXPECT_EQ(CountsSpelledOut(TLabelCut(label)), label);
+    EXPECT_EQ(shown(), label);
   }
 }
 
@@ -284,9 +288,9 @@ TEST_F(LabelPolicyTable, LeadingEndsOnTheNextAtom) {
   };
   for (const auto& [label, moved] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_EQ(LeadingEndsOnNextAtom(Tokens(label)), moved);
+    EXPECT_EQ(TokensText(LeadingEndsOnNextAtom(Tokens(label))), moved);
     TLabelPolicySwitch off(TLabelPolicy::LeadingEndsAgree, false);
-    EXPECT_EQ(LeadingEndsOnNextAtom(Tokens(label)), u"");
+    EXPECT_EQ(TokensText(LeadingEndsOnNextAtom(Tokens(label))), u"");
   }
   // Where both readings give one group, the label reads ("ClCH2": CH2Cl- either way).
   EXPECT_EQ(Read(u"ClCH2", Right), "CH2-CL CH2-R");

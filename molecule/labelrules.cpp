@@ -89,6 +89,7 @@ void TSubStrings::AddLine(std::u16string_view Line) {
     item.Kind = TRuleKind::Meanings;
   else if (item.FNewStr.find(u'.') != std::u16string::npos)
     item.Kind = TRuleKind::Salt;
+  item.Written = LexLabel(item.FNewStr.substr(0, item.FNewStr.find(u'|')), item.NewTokens);
   FItems.push_back(std::move(item));
 }
 
@@ -114,7 +115,8 @@ std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
 }
 
 std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
-  return ChangeStrAtStartsMarked(TLabelCut(Text), false);
+  const std::optional<TLabelTokens> r = ChangeStrAtStartsMarked(TLabelCut(Text), false);
+  return r ? TokensText(*r) : std::u16string(Text);
 }
 
 namespace {
@@ -149,13 +151,21 @@ void TSubStrings::MarkCompoundRules() {
   }
 }
 
-std::u16string TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark, bool Across,
-                                                    bool Plain) const {
+std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark,
+                                                                 bool Across, bool Plain) const {
   return ChangeAtStarts(Text, Mark, Across, Plain, TRuleKind::Formula, nullptr);
 }
 
-std::u16string TSubStrings::SaltsApplied(const TLabelCut& Text) const {
-  return ChangeAtStarts(Text, false, false, false, TRuleKind::Salt, nullptr);
+// The rules of Kind written where they apply; nothing where none does (found first, nothing
+// written).
+std::optional<TLabelTokens> TSubStrings::Applied(const TLabelCut& Text, TRuleKind Kind) const {
+  const TSubStrItem* found = nullptr;
+  ChangeAtStarts(Text, false, false, false, Kind, &found);
+  return found ? ChangeAtStarts(Text, false, false, false, Kind, nullptr) : std::nullopt;
+}
+
+std::optional<TLabelTokens> TSubStrings::SaltsApplied(const TLabelCut& Text) const {
+  return Applied(Text, TRuleKind::Salt);
 }
 
 const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
@@ -166,8 +176,8 @@ const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
   return found;
 }
 
-std::u16string TSubStrings::FirstMeaningsApplied(const TLabelCut& Text) const {
-  return ChangeAtStarts(Text, false, false, false, TRuleKind::Meanings, nullptr);
+std::optional<TLabelTokens> TSubStrings::FirstMeaningsApplied(const TLabelCut& Text) const {
+  return Applied(Text, TRuleKind::Meanings);
 }
 
 std::vector<std::u16string> TSubStrings::RuleTexts() const {
@@ -176,11 +186,13 @@ std::vector<std::u16string> TSubStrings::RuleTexts() const {
   return r;
 }
 
-std::u16string TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool Across,
-                                           bool Plain, TRuleKind Kind,
-                                           const TSubStrItem** Applied) const {
+std::optional<TLabelTokens> TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bool Mark,
+                                                        bool Across, bool Plain, TRuleKind Kind,
+                                                        const TSubStrItem** Applied) const {
   const std::u16string_view Text = Cut.Text;
-  std::u16string r;
+  TLabelTokens r;
+  bool lexes = true;
+  const bool build = !Applied; // asked only what is applied: nothing written
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
   bool afterH = false; // the token before is hydrogens written before the next atom ("H2N")
@@ -193,18 +205,22 @@ std::u16string TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool
     if (!I.Compound) return true;
     const std::u16string_view after = Rest.substr(I.FOrgStr.size());
     const bool counted = !after.empty() && IsAsciiDigit(after.front());
-    return !Plain && !afterH && !counted && !EndRuleBeforeAtom(I.FNewStr, after);
+    return !Plain && !afterH && !counted && !EndRuleBeforeAtom(I.NewTokens, after);
   };
   // What a rule writes in place of its text: for an abbreviation of several meanings, the
   // formula of the first group it names.
-  auto written = [&](const TSubStrItem& I) {
-    if (I.Kind != TRuleKind::Meanings) return std::u16string_view(I.FNewStr);
+  auto writer = [&](const TSubStrItem& I) -> const TSubStrItem& {
+    if (I.Kind != TRuleKind::Meanings) return I;
     const std::u16string_view first =
         std::u16string_view(I.FNewStr).substr(0, I.FNewStr.find(u'|'));
     const auto named = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
       return J.FOrgStr == first && J.Kind == TRuleKind::Formula;
     });
-    return named == FItems.end() ? first : std::u16string_view(named->FNewStr);
+    return named == FItems.end() ? I : *named;
+  };
+  auto written = [&](const TSubStrItem& I) {
+    const TSubStrItem& w = writer(I);
+    return std::u16string_view(w.FNewStr).substr(0, w.FNewStr.find(u'|'));
   };
   auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
     if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
@@ -234,16 +250,32 @@ std::u16string TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool
   // are replaced.
   auto apply = [&](std::vector<TSubStrItem>::const_iterator Hit) {
     if (Hit->Kind != Kind) {
-      r += Hit->FOrgStr;
+      // The label's own tokens, the last cut apart where the rule's text ends inside it.
+      for (size_t q = p, e = p + Hit->FOrgStr.size(); build && q < e && lexes;) {
+        const TLabelToken* t = Cut.At(q);
+        TLabelTokens rest;
+        if (t && q + t->Len <= e) {
+          lexes = AppendToken(r, *t);
+          q += t->Len;
+        } else {
+          lexes = TLabelCut(Text.substr(q, e - q)).All(rest) &&
+                  AppendTokens(r, rest.data(), rest.data() + rest.size());
+          q = e;
+        }
+      }
       length += Hit->FOrgStr.size();
       p += Hit->FOrgStr.size();
       onSP = afterH = false;
       return;
     }
     if (Applied && !*Applied) *Applied = &*Hit;
-    if (Mark) r += RuleStartMark;
-    r += written(*Hit);
-    if (Mark) r += RuleEndMark;
+    const TSubStrItem& w = writer(*Hit);
+    TLabelToken mark;
+    mark.Kind = TLabelToken::RuleOpen;
+    lexes = !build || (lexes && w.Written && (!Mark || AppendToken(r, mark)) &&
+                       AppendTokens(r, w.NewTokens.data(), w.NewTokens.data() + w.NewTokens.size()));
+    mark.Kind = TLabelToken::RuleClose;
+    lexes = lexes && (!build || !Mark || AppendToken(r, mark));
     length += written(*Hit).size();
     p += Hit->FOrgStr.size();
     onSP = afterH = false;
@@ -257,27 +289,28 @@ std::u16string TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool
       apply(hit);
       continue;
     }
-    if (!lexed) {
-      // A count past the bound: left as written, for the reader to refuse.
-      r.append(Text.substr(p));
-      break;
-    }
+    // A count past the bound: no reading.
+    if (!lexed) return std::nullopt;
     const TLabelToken& t = *lexed;
     // Across: a rule from the second letter of a two-letter symbol ("NiPr2": N with iPr).
     if (Across && t.Kind == TLabelToken::Element && !t.Quoted && t.Symbol.size() == 2)
       if (auto inner = ruleAt(p + 1); inner != FItems.end()) {
-        r += t.Symbol.front();
+        TLabelToken letter;
+        letter.Kind = TLabelToken::Element;
+        letter.Symbol = t.Symbol.substr(0, 1);
+        lexes = lexes && (!build || AppendToken(r, letter));
         ++length, ++p;
         apply(inner);
         continue;
       }
-    r.append(Text.substr(p, t.Len));
+    lexes = lexes && (!build || AppendToken(r, t));
     length += t.Len;
     p += t.Len;
     onSP = OxideHost(t);
     afterH = t.Kind == TLabelToken::Element && t.Symbol == u"H" && !t.Quoted && t.H == 0 &&
              t.Charge == 0;
   }
+  if (!lexes) return std::nullopt;
   return r;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ struct TSubStrItem {
   // The text is element symbols around another rule's text ("OMe", "NMe2", "CO2Et", "TBSO"):
   // the label's plain units say the same, and a count after it belongs to the inner rule.
   bool Compound = false;
+  // What it writes in place of its text (an abbreviation of several meanings: the first name),
+  // cut when the rule is read; Written false where that does not lex.
+  TLabelTokens NewTokens{};
+  bool Written = false;
   // Every occurrence, left to right; replaced text is masked with "_" ("-" stays "-") so it
   // is not matched again. Stops before the text would reach 255 characters.
   std::u16string ChangeStr(std::u16string_view Text) const;
@@ -64,17 +69,19 @@ public:
   // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
   // Formula rules only: a salt's rule is applied before (SaltsApplied), and an abbreviation
   // of several meanings is refused before (MeaningsIn).
-  std::u16string ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark, bool Across = false,
-                                         bool Plain = false) const;
+  // As tokens: the label's own as cut, each rule's as cut when the rules were read; nothing
+  // where the result does not lex.
+  std::optional<TLabelTokens> ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark,
+                                                      bool Across = false, bool Plain = false) const;
   // The salts' rules applied where the label's units start, unmarked ("CH2BF3K" gives
-  // "CH2(B~F3).K+"): its ions are then its parts.
-  std::u16string SaltsApplied(const TLabelCut& Text) const;
+  // "CH2(B~F3).K+"): its ions are then its parts. Nothing where none applies.
+  std::optional<TLabelTokens> SaltsApplied(const TLabelCut& Text) const;
   // The first rule of several meanings applied where the label's units start (also across an
   // element symbol, "NNs"); nil where none is.
   const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
   // The same rules replaced by the formula of the first group they name (the reading taken
-  // with the row TwoMeanings off).
-  std::u16string FirstMeaningsApplied(const TLabelCut& Text) const;
+  // with the row TwoMeanings off); nothing where none applies.
+  std::optional<TLabelTokens> FirstMeaningsApplied(const TLabelCut& Text) const;
   // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
   void MarkCompoundRules();
   // The texts of the rules ("Ns", "Boc"), in file order.
@@ -84,10 +91,12 @@ public:
   std::vector<TSubStrItem> FItems;
 
 private:
+  std::optional<TLabelTokens> Applied(const TLabelCut& Text, TRuleKind Kind) const;
   // The rules of Kind applied where the label's units start; Applied (when given) gets the
-  // first applied.
-  std::u16string ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool Across, bool Plain,
-                                TRuleKind Kind, const TSubStrItem** Applied) const;
+  // first applied, and nothing is written.
+  std::optional<TLabelTokens> ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool Across,
+                                             bool Plain, TRuleKind Kind,
+                                             const TSubStrItem** Applied) const;
 };
 
 // The folders EXPAND.TXT is looked for in, in order: the installation's root folder (when

@@ -107,7 +107,7 @@ TEST(LabelRuleItems, AtUnitStarts) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text) + (c.Across ? " across" : "") +
                  (c.Plain ? " plain" : ""));
-    EXPECT_EQ(Shown(r.ChangeStrAtStartsMarked(TLabelCut(c.Text), true, c.Across, c.Plain)), c.Marked);
+    EXPECT_EQ(Shown(TokensText(*r.ChangeStrAtStartsMarked(TLabelCut(c.Text), true, c.Across, c.Plain))), c.Marked);
   }
   EXPECT_EQ(r.ChangeStrAtStarts(u"SnBu3"), u"Sn(C4H9)3");
   // Everywhere, inside symbols too.
@@ -116,7 +116,7 @@ TEST(LabelRuleItems, AtUnitStarts) {
   std::u16string many;
   for (int i = 0; i < 120; ++i) many += u"Me";
   EXPECT_LT(r.ChangeStrAtStarts(many).size(), 255u);
-  EXPECT_LT(r.ChangeStrAtStartsMarked(TLabelCut(many), true).size(), 255u + 2 * 120);
+  EXPECT_LT(TokensText(*r.ChangeStrAtStartsMarked(TLabelCut(many), true)).size(), 255u + 2 * 120);
 }
 
 // The grammar (the tests' second reader) keeps a metal with its groups whole.
@@ -130,7 +130,7 @@ TEST(LabelRuleItems, MetalsWithTheirGroups) {
   };
   for (const auto& [label, metal] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_EQ(MetalWithItsGroups(r.ChangeStrAtStartsMarked(TLabelCut(label), true)), metal);
+    EXPECT_EQ(MetalWithItsGroups(TokensText(*r.ChangeStrAtStartsMarked(TLabelCut(label), true))), metal);
   }
 }
 

@@ -19,21 +19,26 @@ bool IsLabelChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
 
 namespace {
 
+// A group's content written back, for the few a convention names ("O", "=S", "D").
+bool InnerIs(const TLabelUnit& U, std::u16string_view S, bool Double = false) {
+  std::u16string in = TokensText(U.InnerTokens);
+  if (Double && !in.empty() && in.front() == u'=') in.erase(0, 1);
+  return U.Kind == TLabelUnit::Group && in == S;
+}
 bool IsUnitOxygen(const TLabelUnit& U) {
   if (U.Kind == TLabelUnit::Atom)
     return U.Symbol == u"O" && !U.Hydrogens && U.Tok.Charge == 0;
-  if (U.Kind == TLabelUnit::Group) {
-    std::u16string_view in = U.Inner;
-    if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
-    return in == u"O";
-  }
-  return false;
+  return InnerIs(U, u"O", true);
 }
 // "(S)" or "(=S)" written on the atom before it.
-bool IsUnitSulfurGroup(const TLabelUnit& U) {
-  std::u16string_view in = U.Inner;
-  if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
-  return U.Kind == TLabelUnit::Group && U.Count <= 1 && in == u"S";
+bool IsUnitSulfurGroup(const TLabelUnit& U) { return U.Count <= 1 && InnerIs(U, u"S", true); }
+// Hydrogen isotopes in brackets ("(D)", "(T)").
+bool IsUnitIsotopeGroup(const TLabelUnit& U) { return InnerIs(U, u"D") || InnerIs(U, u"T"); }
+void Add(TLabelTokens& To, const TLabelTokens& From) { To.insert(To.end(), From.begin(), From.end()); }
+TLabelToken Bracket(TLabelToken::TKind Kind, char16_t C, int32_t Count = 0) {
+  TLabelToken t;
+  t.Kind = Kind, t.Char = C, t.Count = Count;
+  return t;
 }
 bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
   return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
@@ -49,7 +54,7 @@ TLabelUnit LoneHydrogens(int32_t N) {
   u.Tok.Symbol = u"H";
   u.Tok.Count = N > 1 ? N : 0;
   u.Counted = u.Tok.Count > 0;
-  u.Text = TokenText(u.Tok);
+  u.Toks = {u.Tok};
   return u;
 }
 // An atom without hydrogens, charge or count: one the hydrogens before it may be of.
@@ -73,9 +78,8 @@ int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
 namespace {
 // The bonds an atom's unit text takes on it: its hydrogens (deuterium and tritium in brackets
 // too), halogens and oxygens written on it (an O two), its bracketed branches, one each.
-int32_t BondsWrittenOn(std::u16string_view Text) {
-  TLabelTokens t;
-  if (!LexLabel(Text, t) || t.empty()) return 0;
+int32_t BondsWrittenOn(const TLabelTokens& t) {
+  if (t.empty()) return 0;
   int32_t n = t[0].H;
   for (size_t k = 1; k < t.size(); ++k) {
     if (t[k].Kind == TLabelToken::Element) {
@@ -101,9 +105,8 @@ bool IsEndAtomToken(const TLabelToken& T) {
   return lowest >= 0 && lowest - T.H == 1;
 }
 
-bool IsTerminalGroupText(std::u16string_view Text) {
-  TLabelTokens tokens;
-  if (!LexLabel(Text, tokens) || tokens.empty()) return false;
+bool IsTerminalGroup(const TLabelTokens& tokens) {
+  if (tokens.empty()) return false;
   // Valence left over and atoms, per bracket level; a count multiplies its level.
   std::vector<std::pair<int64_t, int64_t>> level{{0, 0}};
   for (const TLabelToken& t : tokens) {
@@ -152,11 +155,6 @@ bool IsTerminalGroupText(std::u16string_view Text) {
   return ends > 0 && ends % 2 == 1;
 }
 
-bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways) {
-  TLabelTokens tokens;
-  return LexLabel(T, tokens) && SplitUnits(tokens, Out, Ways);
-}
-
 bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32_t Ways) {
   std::vector<TLabelUnit> raw;
   for (size_t k = 0; k < tokens.size(); ++k) {
@@ -171,29 +169,27 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         return false;
       u.Kind = t.Kind == TLabelToken::RuleOpen ? TLabelUnit::Rule : TLabelUnit::Group;
       u.InnerTokens.assign(tokens.begin() + std::ptrdiff_t(k + 1), tokens.begin() + std::ptrdiff_t(e));
-      u.Inner = TokensText(&tokens[k + 1], &tokens[e]);
-      u.Open = TokenText(tokens[k]);
-      u.Close = TokenText(tokens[e]);
       u.Count = tokens[e].Count;
-      u.Text = TokensText(&tokens[k], &tokens[e] + 1);
+      u.Toks.assign(tokens.begin() + std::ptrdiff_t(k), tokens.begin() + std::ptrdiff_t(e + 1));
       k = e;
       break;
     }
     case TLabelToken::Separator:
       u.Kind = TLabelUnit::Sep;
-      u.Text = u"-";
+      u.Toks = {t};
       break;
     case TLabelToken::Prefix:
       // A bond written between two units ("PhN=N", "CH=CH2") stays between them either way
       // the label is read; one with nothing before or after it does not turn round.
       if (k == 0 || k + 1 == tokens.size()) return false;
       u.Kind = TLabelUnit::Bond;
-      u.Text = TokenText(t);
+      u.Tok = t;
+      u.Toks = {t};
       break;
     case TLabelToken::Carbons:
       u.Hydrogens = true;
       u.Tok = t;
-      u.Text = TokenText(t);
+      u.Toks = {t};
       break;
     case TLabelToken::Element: {
       u.Symbol = t.Symbol;
@@ -212,7 +208,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
            tokens[k + 1].Kind == TLabelToken::Carbons);
       if (ofNext) {
         u.Tok.H = 0;
-        u.Text = TokenText(u.Tok);
+        u.Toks = {u.Tok};
         raw.push_back(u);
         u = LoneHydrogens(t.H);
         // The next atom's own hydrogens then go before the atom after it ("OHCHN": "OHC"
@@ -225,7 +221,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
           next.Symbol = n.Symbol;
           next.Tok = n;
           next.Tok.H = 0;
-          next.Text = TokenText(next.Tok);
+          next.Toks = {next.Tok};
           raw.push_back(std::move(next));
           u = LoneHydrogens(n.H);
           ++k;
@@ -233,7 +229,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       }
       u.Hydrogens = u.Tok.H > 0;
       u.Counted = u.Tok.Count > 0;
-      u.Text = TokenText(u.Tok);
+      u.Toks = {u.Tok};
       break;
     }
     default:
@@ -248,10 +244,9 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     TLabelUnit& a = raw[i];
     const TLabelUnit& g = raw[i + 1];
     if (a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
-        IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted || g.Kind != TLabelUnit::Group ||
-        (g.Inner != u"D" && g.Inner != u"T"))
+        IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted || !IsUnitIsotopeGroup(g))
       continue;
-    a.Text += g.Text;
+    Add(a.Toks, g.Toks);
     a.Hydrogens = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i + 1));
   }
@@ -266,10 +261,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         next.Symbol == u"H" || next.Hydrogens || next.Counted)
       continue;
     if (isotope) {
-      next.Text = TokenText(next.Tok) + u"(" + h.Symbol + u")" + CountText(h.Tok.Count);
+      TLabelToken d = h.Tok;
+      d.Count = 0;
+      next.Toks = {next.Tok, Bracket(TLabelToken::Open, u'('), d,
+                   Bracket(TLabelToken::Close, u')', h.Tok.Count)};
     } else {
       next.Tok.H = std::max(h.Tok.Count, 1);
-      next.Text = TokenText(next.Tok);
+      next.Toks = {next.Tok};
     }
     next.Hydrogens = true;
     next.HydrogensBefore = true;
@@ -284,7 +282,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || a.Kind != TLabelUnit::Atom ||
         a.Symbol.empty() || a.Symbol == u"H" || a.Hydrogens || a.Counted || a.Pendants != 0)
       continue;
-    a.Text += g.Text;
+    Add(a.Toks, g.Toks);
     a.Pendants = 1;
     a.OwnOxygens = a.Symbol == u"S" || a.Symbol == u"P";
     raw.erase(raw.begin() + std::ptrdiff_t(i));
@@ -296,7 +294,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
         (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2]))) {
       TLabelUnit& s = raw[i + 1];
-      s.Text += raw[i].Text;
+      Add(s.Toks, raw[i].Toks);
       s.Pendants = 1;
       s.OwnOxygens = true;
       raw.erase(raw.begin() + std::ptrdiff_t(i));
@@ -330,7 +328,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     return carbonylBefore(c) && !own && ((c == 2 && !bareCarbon) || bareOxygen(c - 2));
   };
   const auto takeCarbonyl = [&](size_t c) {
-    raw[c].Text += raw[c - 1].Text;
+    Add(raw[c].Toks, raw[c - 1].Toks);
     raw[c].Pendants = 1;
     raw.erase(raw.begin() + std::ptrdiff_t(c - 1));
   };
@@ -373,12 +371,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                                : own && host->Symbol == u"P"
                                    ? 5
                                    : LowestLabelValence(host->Symbol, !host->Tok.Quoted);
-      int32_t taken = BondsWrittenOn(host->Text) + N - host->Tok.Charge;
+      int32_t taken = BondsWrittenOn(host->Toks) + N - host->Tok.Charge;
       const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
       if (before) taken += bondsBefore(Out[Out.size() - 2]);
       const size_t prev = Out.size() - (before ? 2 : 1); // units before the host
       if (prev > 0)
-        taken += Out[prev - 1].Kind == TLabelUnit::Bond && Out[prev - 1].Text == u"=" ? 2 : 1;
+        taken += Out[prev - 1].Kind == TLabelUnit::Bond && Out[prev - 1].Tok.Bond == bcDouble ? 2 : 1;
       ++taken;
       return capacity - taken >= 0;
     };
@@ -409,11 +407,11 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                         !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
     if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
-        host->Tok.Code == cgBenzenehexayl && host->Text == TokenText(host->Tok) &&
+        host->Tok.Code == cgBenzenehexayl && host->Toks.size() == 1 &&
         ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) &&
           u.Tok.Charge == 0) ||
-         (u.Kind == TLabelUnit::Group && u.Count == 5 && (u.Inner == u"D" || u.Inner == u"T")))) {
-      host->Text += u.Text;
+         (u.Count == 5 && IsUnitIsotopeGroup(u)))) {
+      Add(host->Toks, u.Toks);
       host->Pendants = 2;
       continue;
     }
@@ -459,14 +457,14 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         !(host->Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
-      host->Text += TokenText(own);
+      host->Toks.push_back(own);
       host->Pendants = 1;
       host->OwnOxygens = true;
       TLabelToken last = u.Tok;
       last.Count = 0;
       u.Tok = last;
       u.Counted = false;
-      u.Text = TokenText(last);
+      u.Toks = {last};
       Out.push_back(std::move(u));
       continue;
     }
@@ -485,7 +483,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
         (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full &&
         !linkAfterN && !noRoomOnN) {
-      host->Text += u.Text;
+      Add(host->Toks, u.Toks);
       host->Pendants = kind;
       if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
         host->OwnOxygens = true;
@@ -494,10 +492,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // Written towards its atom, an end atom with its hydrogens written last after a carbon with
     // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
     if ((Ways & swWrittenTowards) != 0 && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom &&
-        IsEndAtomToken(u.Tok) && u.Text == TokenText(u.Tok) && host &&
+        IsEndAtomToken(u.Tok) && u.Toks.size() == 1 && host &&
         host->Kind == TLabelUnit::Atom && host->Hydrogens && !host->Counted &&
         host->Symbol == u"C" && host->Before.empty()) {
-      host->Text += u"(" + u.Text + u")";
+      host->Toks.push_back(Bracket(TLabelToken::Open, u'('));
+      Add(host->Toks, u.Toks);
+      host->Toks.push_back(Bracket(TLabelToken::Close, u')'));
       host->Branched = true;
       continue;
     }
@@ -511,13 +511,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
          (IsLabelChalcogen(raw[k + 1].Symbol) || IsLabelHalogen(raw[k + 1].Symbol)));
     const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
                         ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
-                         u.Count >= 2 && nextBare && IsTerminalGroupText(u.Inner));
+                         u.Count >= 2 && nextBare && IsTerminalGroup(u.InnerTokens));
     // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
     // the branch is the next atom's).
     if ((Ways & swWrittenTowards) != 0 && branch && host && host->Kind == TLabelUnit::Atom &&
         !host->Symbol.empty() && host->Symbol != u"H" && !IsLabelHalogen(host->Symbol) &&
         !host->Counted && roomFor(std::max(u.Count, 1))) {
-      host->Text += u.Text;
+      Add(host->Toks, u.Toks);
       host->Branched = true;
       continue;
     }
@@ -539,118 +539,123 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
 
 namespace {
 
-std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
-                        int32_t Depth);
+bool Reversed(TLabelTokens& Out, const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
+              int32_t Depth);
 
-// One unit as text, read from its atom: the group written before the atom after it; Deep: a
-// bracketed group's content reversed.
-std::u16string UnitText(const TLabelUnit& U, bool Deep = false, uint32_t Ways = 0,
-                        int32_t Depth = 0) {
-  switch (U.Kind) {
-  case TLabelUnit::Rule: return RuleStartMark + U.Inner + RuleEndMark + CountText(U.Count);
-  case TLabelUnit::Group:
-    if (Deep && Depth < MaxLabelNesting) {
-      std::vector<TLabelUnit> inner;
-      if (SplitUnits(U.InnerTokens, inner, Ways) && !inner.empty())
-        return U.Open + Reversed(inner, true, Ways, Depth + 1) + U.Close;
-    }
-    return U.Text;
-  case TLabelUnit::Atom:
-    return U.Before.empty() ? U.Text : U.Text + UnitText(U.Before[0], Deep, Ways, Depth);
-  default: return U.Text;
+// One unit appended to Out, read from its atom: the group written before the atom after it;
+// Deep: a bracketed group's content reversed. False where the text does not lex.
+bool AddUnit(TLabelTokens& Out, const TLabelUnit& U, bool Deep = false, uint32_t Ways = 0,
+             int32_t Depth = 0) {
+  const auto all = [&Out](const TLabelTokens& T) { return AppendTokens(Out, T.data(), T.data() + T.size()); };
+  if (U.Kind == TLabelUnit::Group && Deep && Depth < MaxLabelNesting) {
+    std::vector<TLabelUnit> inner;
+    if (SplitUnits(U.InnerTokens, inner, Ways) && !inner.empty())
+      return AppendToken(Out, U.Toks.front()) && Reversed(Out, inner, true, Ways, Depth + 1) &&
+             AppendToken(Out, U.Toks.back());
   }
+  return all(U.Toks) && (U.Kind != TLabelUnit::Atom || U.Before.empty() ||
+                         AddUnit(Out, U.Before[0], Deep, Ways, Depth));
 }
 
-// The units in reverse order, as text; Deep: the content of bracketed groups reversed too
-// (no deeper than a label can be read).
-std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
-                        int32_t Depth) {
-  std::u16string r;
-  for (auto it = Units.rbegin(); it != Units.rend(); ++it) r += UnitText(*it, Deep, Ways, Depth);
-  return r;
+// The units in reverse order; Deep: the content of bracketed groups reversed too (no deeper
+// than a label can be read).
+bool Reversed(TLabelTokens& Out, const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
+              int32_t Depth) {
+  for (auto it = Units.rbegin(); it != Units.rend(); ++it)
+    if (!AddUnit(Out, *it, Deep, Ways, Depth)) return false;
+  return true;
 }
 
 } // namespace
 
-std::u16string ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways) {
-  return Reversed(Units, Deep, Ways, 0);
-}
-
-std::u16string WithoutMarks(std::u16string_view T) {
-  std::u16string r;
-  for (char16_t c : T)
-    if (c != RuleStartMark && c != RuleEndMark) r += c;
+std::optional<TLabelTokens> ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep,
+                                          uint32_t Ways) {
+  TLabelTokens r;
+  if (!Reversed(r, Units, Deep, Ways, 0)) return std::nullopt;
   return r;
 }
 
-char16_t TakeSign(std::u16string& Label, bool* Leading, const TLabelCut* Cut) {
+TLabelTokens WithoutMarks(const TLabelTokens& T) {
+  TLabelTokens r;
+  for (const TLabelToken& t : T) {
+    if (t.Kind == TLabelToken::RuleOpen) continue;
+    TLabelToken count;
+    count.Kind = TLabelToken::Number, count.Count = t.Count;
+    // A rule's count stays after its formula, where it is read as the text reads it.
+    if (!(t.Kind != TLabelToken::RuleClose ? AppendToken(r, t)
+                                           : t.Count < 2 || AppendToken(r, count)))
+      return {};
+  }
+  return r;
+}
+
+char16_t TakeSign(TLabelTokens& t, bool* Leading) {
   if (Leading) *Leading = false;
-  TLabelTokens t;
-  if (!(Cut ? Cut->All(t) : LexLabel(Label, t)) || t.size() < 2) return 0;
+  if (t.size() < 2) return 0;
   auto minus = [](const TLabelToken& T) { return T.Kind == TLabelToken::Separator; };
   const TLabelToken& last = t.back();
   const bool plus = last.Kind == TLabelToken::Sign && last.Char == u'+';
   if ((minus(last) || plus) && !minus(t[t.size() - 2])) {
-    Label.erase(last.Pos);
+    t.pop_back();
     return plus ? u'+' : u'~';
   }
   if (minus(t.front()) && !minus(t[1])) {
-    Label.erase(0, t.front().Len);
+    t.erase(t.begin());
     if (Leading) *Leading = true;
     return u'~';
   }
   // "+H3N", "+Me3N": an onium written from its far end.
   if (t.front().Kind == TLabelToken::Sign && t.front().Char == u'+' &&
       t[1].Kind != TLabelToken::Sign && !minus(t[1])) {
-    Label.erase(0, t.front().Len);
+    t.erase(t.begin());
     if (Leading) *Leading = true;
     return u'+';
   }
   return 0;
 }
 
-std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit, bool FirstCopy) {
+std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, bool FirstUnit,
+                                       bool FirstCopy) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units) || units.empty()) return {};
+  if (!SplitUnits(T, units) || units.empty()) return std::nullopt;
   const int32_t charge = Sign == u'+' ? 1 : -1;
   // The atom's token with the charge; a count leaves the charge on the last copy (the first
   // where asked).
-  auto charged = [&](TLabelToken Tok, bool First) -> std::u16string {
+  auto charged = [&](TLabelToken Tok, bool First) -> TLabelTokens {
     if (Tok.Charge != 0) return {};
     const int32_t n = std::max(Tok.Count, 1);
     Tok.Count = 0;
-    std::u16string r;
-    for (int32_t k = 1; k < n; ++k) r += TokenText(Tok);
-    Tok.Charge = charge;
-    return First ? TokenText(Tok) + r : r + TokenText(Tok);
+    TLabelTokens r(size_t(n), Tok);
+    (First ? r.front() : r.back()).Charge = charge;
+    return r;
   };
   // The last unit's last atom: an atom unit without atoms written on it.
   TLabelUnit& last = FirstUnit ? units.front() : units.back();
   if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0 &&
-      last.Before.empty() && last.Text == TokenText(last.Tok)) {
-    if (FirstCopy && last.Tok.Count < 2) return {};
-    last.Text = charged(last.Tok, FirstCopy);
-    if (last.Text.empty()) return {};
+      last.Before.empty() && last.Toks.size() == 1) {
+    if (FirstCopy && last.Tok.Count < 2) return std::nullopt;
+    last.Toks = charged(last.Tok, FirstCopy);
+    if (last.Toks.empty()) return std::nullopt;
   } else if (last.Kind == TLabelUnit::Atom && last.Pendants == 1) {
     // "CO2", "SO3": the charge on the last O or S written on the atom.
-    TLabelTokens tokens;
-    if (!LexLabel(last.Text, tokens) || tokens.size() < 2 ||
-        tokens.back().Kind != TLabelToken::Element || !IsLabelChalcogen(tokens.back().Symbol))
-      return {};
-    const std::u16string c = charged(tokens.back(), false);
-    if (FirstCopy || c.empty()) return {};
-    last.Text = TokensText(&tokens.front(), &tokens.back()) + c;
+    TLabelTokens& tokens = last.Toks;
+    if (tokens.size() < 2 || tokens.back().Kind != TLabelToken::Element ||
+        !IsLabelChalcogen(tokens.back().Symbol))
+      return std::nullopt;
+    const TLabelTokens c = charged(tokens.back(), false);
+    if (FirstCopy || c.empty()) return std::nullopt;
+    tokens.pop_back();
+    Add(tokens, c);
   } else {
-    if (FirstCopy) return {};
+    if (FirstCopy) return std::nullopt;
     // Else on the last atom written ("N+(CH3)3", "CH2N+Me3").
     auto at = std::find_if(
         FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),
         [](const TLabelUnit& U) { return U.Kind == TLabelUnit::Atom && !U.Symbol.empty(); });
-    if (at == units.rend()) return {};
+    if (at == units.rend()) return std::nullopt;
     // Its last atom outside brackets, halogens aside: the S of "NS(CH3)2" with an S written on
     // the N, the B of "BF3".
-    TLabelTokens tokens;
-    if (!LexLabel(at->Text, tokens) || tokens.empty()) return {};
+    TLabelTokens& tokens = at->Toks;
     size_t atom = tokens.size();
     for (size_t k = 0, depth = 0; k < tokens.size(); ++k) {
       if (tokens[k].Kind == TLabelToken::Open)
@@ -661,35 +666,35 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit, 
                !IsLabelHalogen(tokens[k].Symbol))
         atom = k;
     }
-    if (atom == tokens.size() || tokens[atom].Charge != 0) return {};
+    if (atom == tokens.size() || tokens[atom].Charge != 0) return std::nullopt;
     tokens[atom].Charge = charge;
-    at->Text = TokensText(tokens.data(), tokens.data() + tokens.size());
   }
-  std::u16string r;
+  TLabelTokens r;
   for (const TLabelUnit& u : units)
-    r += u.Kind == TLabelUnit::Atom && !u.Before.empty() ? UnitText(u.Before[0]) + u.Text
-                                                         : UnitText(u);
+    if (!(u.Kind == TLabelUnit::Atom && !u.Before.empty()
+              ? AddUnit(r, u.Before[0]) && AppendTokens(r, u.Toks.data(), u.Toks.data() + u.Toks.size())
+              : AddUnit(r, u)))
+      return std::nullopt;
   return r;
 }
 
-std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign) {
-  TLabelTokens tokens;
-  if (!LexLabel(T, tokens)) return {};
-  for (TLabelToken& t : tokens) {
+std::optional<TLabelTokens> WithChargeOnFirst(const TLabelTokens& T, char16_t Sign) {
+  for (size_t k = 0; k < T.size(); ++k) {
+    const TLabelToken& t = T[k];
     if (t.Kind != TLabelToken::Element || t.Symbol == u"H") continue;
-    if (t.Charge != 0) return {};
+    if (t.Charge != 0) return std::nullopt;
     // A count leaves the charge on the first copy.
-    TLabelToken rest = t;
-    t.Charge = Sign == u'+' ? 1 : -1;
-    const int32_t n = std::max(t.Count, 1);
-    t.Count = 0;
-    std::u16string r(T.substr(0, t.Pos));
-    r += TokenText(t);
-    if (n > 1) {
-      rest.Count = n > 2 ? n - 1 : 0;
-      r += TokenText(rest);
-    }
-    return r + std::u16string(T.substr(t.Pos + t.Len));
+    TLabelTokens r(T.begin(), T.begin() + std::ptrdiff_t(k));
+    TLabelToken first = t, rest = t;
+    first.Charge = Sign == u'+' ? 1 : -1;
+    first.Count = 0;
+    rest.Count = t.Count > 2 ? t.Count - 1 : 0;
+    r.push_back(first);
+    if (t.Count > 1) r.push_back(rest);
+    r.insert(r.end(), T.begin() + std::ptrdiff_t(k + 1), T.end());
+    TLabelTokens joined;
+    if (!AppendTokens(joined, r.data(), r.data() + r.size())) return std::nullopt;
+    return joined;
   }
-  return {};
+  return std::nullopt;
 }

@@ -1,10 +1,12 @@
 // A label's top-level units as chemists write them (an atom with what is written on it, a
-// bracketed group, a rule's formula) and the texts the bonding search reads from them: the
-// label turned round when it is written towards its atom, a sign put on its atom. Works on the
-// lexer's tokens only; every text it answers is at most a few times the label's length, and a
-// bracketed group is turned round no deeper than a label can hold atoms.
+// bracketed group, a rule's formula), each holding its tokens, and the token sequences the
+// bonding search reads from them: the label turned round when it is written towards its atom,
+// a sign put on its atom. Works on the lexer's tokens only, never cutting text; every sequence
+// it answers is at most a few times the label's length, and a bracketed group is turned round
+// no deeper than a label can hold atoms.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +32,9 @@ bool IsLabelChalcogen(std::u16string_view S);
 // units ("N=N"). Hydrogens written after a halogen are the next atom's ("FH2C").
 struct TLabelUnit {
   enum TKind { Atom, Group, Rule, Sep, Bond } Kind = Atom;
-  std::u16string Text;   // as read forward
-  std::u16string Inner;  // a group's or rule's content
-  TLabelTokens InnerTokens; // the same as cut from the label
-  std::u16string Open, Close; // its brackets, the count with the closing one
-  int32_t Count = 0;     // a group's or rule's count
+  TLabelTokens Toks;        // as read forward (a group's or rule's with its brackets and count)
+  TLabelTokens InnerTokens; // a group's or rule's content
+  int32_t Count = 0;        // a group's or rule's count
   bool Hydrogens = false; // an atom with hydrogens written
   bool Counted = false;   // an atom with a count
   std::u16string Symbol;  // an atom's element symbol as written
@@ -43,7 +43,7 @@ struct TLabelUnit {
   bool Branched = false;   // a branch written after it ("N(Me)"): what follows is not on it
   bool HydrogensBefore = false;   // its hydrogens written before it ("HC" of "HCOO")
   std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
-  TLabelToken Tok;        // an atom's token
+  TLabelToken Tok;        // an atom's token (a bond's prefix)
 };
 
 // Hydrogens written on A before a bare N (B), A no H or halogen ("MeNHN", "SiHN", "OHN"): they
@@ -60,7 +60,7 @@ bool IsEndAtomToken(const TLabelToken& T);
 // A bracket's or rule's content that bonds by one end ("CH3", "OCH3", "C2H5", "(C(CH3)3)"),
 // as its atoms' lowest valences count (two ends: "CH2", "CF2"); false for a text with an
 // unknown symbol.
-bool IsTerminalGroupText(std::u16string_view Text);
+bool IsTerminalGroup(const TLabelTokens& Text);
 
 // How a label written from the left may mean its text (TSplitWays).
 enum TSplitWays : uint32_t {
@@ -85,22 +85,22 @@ enum TSplitWays : uint32_t {
 // The label's top-level units, split the Ways given, appended to Out; false for a text that
 // does not split (a bond prefix first or last, a number standing alone, brackets that do not
 // close).
-bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
-// The same over the label's tokens, cut once.
 bool SplitUnits(const TLabelTokens& Tokens, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
 
-// The units in reverse order, as text, each read from its atom (the group written before an
-// atom after it); Deep: the content of bracketed groups reversed too, split the same Ways.
-std::u16string ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep,
-                             uint32_t Ways = 0);
+// The units in reverse order, each read from its atom (the group written before an atom after
+// it); Deep: the content of bracketed groups reversed too, split the same Ways. Nothing where
+// the tokens run together into a text that does not lex (AppendToken).
+std::optional<TLabelTokens> ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep,
+                                          uint32_t Ways = 0);
 
-// The text without the marks around rules' formulas.
-std::u16string WithoutMarks(std::u16string_view T);
+// The tokens without the marks around rules' formulas (a rule's count after its formula, as the
+// text without them reads); empty where they run together into a text that does not lex.
+TLabelTokens WithoutMarks(const TLabelTokens& T);
 
 // A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label:
 // "+" or "~"; 0 when there is none (Label unchanged). Leading (when given): it was written
-// before the label. Cut (when given): Label's tokens, cut already.
-char16_t TakeSign(std::u16string& Label, bool* Leading = nullptr, const TLabelCut* Cut = nullptr);
+// before the label.
+char16_t TakeSign(TLabelTokens& Label, bool* Leading = nullptr);
 
 // A sign written before or after a label ("CO2-", "NMe3+", "-O2C") put on an atom: on the
 // last one when the text ends with an atom ("COO~", "N+H3"), else on the last atom written
@@ -109,11 +109,11 @@ char16_t TakeSign(std::u16string& Label, bool* Leading = nullptr, const TLabelCu
 // atom: never a charged carbon at the far end).
 // FirstCopy: where that unit is one atom with a count ("N2+", the diazonium), on its first copy
 // instead, the atom bonded on; empty for any other text.
-// Empty when the text (or its first unit) has no atom to carry it.
-std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit = false,
-                          bool FirstCopy = false);
+// Nothing when the text (or its first unit) has no atom to carry it.
+std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, bool FirstUnit = false,
+                                       bool FirstCopy = false);
 
 // A sign written before a label read as written put on its first atom other than hydrogen
 // ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a
-// count leaves it on the first copy. Empty where that atom is charged already or there is none.
-std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign);
+// count leaves it on the first copy. Nothing where that atom is charged already or there is none.
+std::optional<TLabelTokens> WithChargeOnFirst(const TLabelTokens& T, char16_t Sign);

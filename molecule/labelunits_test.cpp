@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "platform/unicode.h"
 
 namespace {
+
+// A reading written back as text; empty for none.
+std::u16string Shown(const std::optional<TLabelTokens>& T) { return T ? TokensText(*T) : u""; }
 
 // The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
 // "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
@@ -20,10 +24,11 @@ namespace {
 // brackets that do not close.
 std::u16string LeftWrittenReversed(std::u16string_view T) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units, swHydrogensOfNext | swWrittenTowards) ||
+  TLabelTokens t;
+  if (!LexLabel(T, t) || !SplitUnits(t, units, swHydrogensOfNext | swWrittenTowards) ||
       (units.size() < 2 && (units.empty() || units[0].Before.empty())))
     return {};
-  return ReversedUnits(units, false, swHydrogensOfNext | swWrittenTowards);
+  return Shown(ReversedUnits(units, false, swHydrogensOfNext | swWrittenTowards));
 }
 
 TEST(LabelUnits, LeftWrittenReversed) {
@@ -58,13 +63,14 @@ TEST(LabelUnits, LeftWrittenReversed) {
 // The units as split: kind, text and what is written on each atom.
 std::string UnitsOf(std::u16string_view Text, uint32_t Ways) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(Text, units, Ways)) return "refused";
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || !SplitUnits(t, units, Ways)) return "refused";
   std::string r;
   for (const TLabelUnit& u : units) {
     static const char* kinds[] = {"atom", "group", "rule", "sep", "bond"};
-    r += std::string(kinds[u.Kind]) + ":" + plat::Utf16ToUtf8(u.Text);
+    r += std::string(kinds[u.Kind]) + ":" + plat::Utf16ToUtf8(TokensText(u.Toks));
     if (u.Pendants) r += "/" + std::to_string(u.Pendants);
-    if (!u.Before.empty()) r += "<" + plat::Utf16ToUtf8(u.Before[0].Text);
+    if (!u.Before.empty()) r += "<" + plat::Utf16ToUtf8(TokensText(u.Before[0].Toks));
     r += " ";
   }
   return r;
@@ -158,30 +164,30 @@ TEST(LabelUnits, EndsStayOnTheirAtom) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
     EXPECT_EQ(UnitsOf(text, swWrittenTowards), units);
   }
-  EXPECT_TRUE(IsTerminalGroupText(u"(C(CH3)3)"));
-  EXPECT_TRUE(IsTerminalGroupText(u"C(=O)CH3"));
-  EXPECT_FALSE(IsTerminalGroupText(u"CH2CH2"));
-  EXPECT_FALSE(IsTerminalGroupText(u"Xx"));
+  EXPECT_TRUE(IsTerminalGroup(LexedLabel(u"(C(CH3)3)")));
+  EXPECT_TRUE(IsTerminalGroup(LexedLabel(u"C(=O)CH3")));
+  EXPECT_FALSE(IsTerminalGroup(LexedLabel(u"CH2CH2")));
+  EXPECT_FALSE(IsTerminalGroup(LexedLabel(u"Xx")));
   // Counts multiplied through nested brackets: past the atoms any group holds, no end group
   // (and no overflow on the way).
-  EXPECT_FALSE(IsTerminalGroupText(u"((((((((((CH3)255)255)255)255)255)255)255)255)255)"));
-  EXPECT_FALSE(IsTerminalGroupText(u"((((((((F255)255)255)255)255)255)255)255)"));
+  EXPECT_FALSE(IsTerminalGroup(LexedLabel(u"((((((((((CH3)255)255)255)255)255)255)255)255)255)")));
+  EXPECT_FALSE(IsTerminalGroup(LexedLabel(u"((((((((F255)255)255)255)255)255)255)255)")));
 }
 
 // Turned round deep, bracketed groups are turned round too; nesting deeper than a label can
 // be read is left as written, never recursed into.
 TEST(LabelUnits, ReversedDeep) {
   std::vector<TLabelUnit> units;
-  ASSERT_TRUE(SplitUnits(u"(CH3OCH2)N", units));
-  EXPECT_EQ(ReversedUnits(units, false), u"N(CH3OCH2)");
-  EXPECT_EQ(ReversedUnits(units, true), u"N(CH2OCH3)");
+  ASSERT_TRUE(SplitUnits(LexedLabel(u"(CH3OCH2)N"), units));
+  EXPECT_EQ(Shown(ReversedUnits(units, false)), u"N(CH3OCH2)");
+  EXPECT_EQ(Shown(ReversedUnits(units, true)), u"N(CH2OCH3)");
   std::u16string deep;
   for (int i = 0; i < 2 * MaxLabelNesting; ++i) deep += u"(";
   deep += u"CH3";
   for (int i = 0; i < 2 * MaxLabelNesting; ++i) deep += u")";
   std::vector<TLabelUnit> deepUnits;
-  ASSERT_TRUE(SplitUnits(deep + u"O", deepUnits));
-  EXPECT_EQ(ReversedUnits(deepUnits, true), u"O" + deep);
+  ASSERT_TRUE(SplitUnits(LexedLabel(deep + u"O"), deepUnits));
+  EXPECT_EQ(Shown(ReversedUnits(deepUnits, true)), u"O" + deep);
 }
 
 TEST(LabelUnits, SignsTakenOffAndPut) {
@@ -195,9 +201,9 @@ TEST(LabelUnits, SignsTakenOffAndPut) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
-    std::u16string label(c.Label);
+    TLabelTokens label = LexedLabel(c.Label);
     EXPECT_EQ(TakeSign(label), c.Sign);
-    EXPECT_EQ(plat::Utf16ToUtf8(label), c.Rest);
+    EXPECT_EQ(plat::Utf16ToUtf8(TokensText(label)), c.Rest);
   }
   const std::pair<std::u16string_view, std::u16string_view> charged[] = {
       {u"COO", u"COO~"},          {u"NH3", u"N~H3"},  {u"N(CH3)3", u"N~(CH3)3"},
@@ -205,10 +211,11 @@ TEST(LabelUnits, SignsTakenOffAndPut) {
   };
   for (const auto& [text, withCharge] : charged) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
-    EXPECT_EQ(WithCharge(text, u'~'), withCharge);
+    EXPECT_EQ(Shown(WithCharge(LexedLabel(text), u'~')), withCharge);
   }
-  EXPECT_EQ(WithCharge(u"N(CH3)3", u'+'), u"N+(CH3)3");
-  EXPECT_EQ(WithoutMarks(std::u16string(u"O") + RuleStartMark + u"(CH3)" + RuleEndMark + u"2"),
+  EXPECT_EQ(Shown(WithCharge(LexedLabel(u"N(CH3)3"), u'+')), u"N+(CH3)3");
+  EXPECT_EQ(TokensText(WithoutMarks(LexedLabel(std::u16string(u"O") + RuleStartMark + u"(CH3)" +
+                                               RuleEndMark + u"2"))),
             u"O(CH3)2");
 }
 
