@@ -122,9 +122,13 @@ const char kPorphyrazineOpenBabel[] = R"(porphyrazine
 M  END
 )";
 
-// Writes Text to a file of the test's own: its path.
+// Writes Text to a file of the test's own: its path. The file of a former call is removed
+// first: a file cut to nothing and written again is flushed to the disk as it closes (the
+// file system's guard for programs that replace a file so), which a table of many rows pays
+// on every row.
 [[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
   const std::string path = testing::TempDir() + Name;
+  std::remove(path.c_str());
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return {};
   std::fputs(Text.c_str(), f);
