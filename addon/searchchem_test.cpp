@@ -2615,6 +2615,32 @@ protected:
     DoneMolStore();
     SearchChemTest::TearDownTestSuite();
   }
+
+  // What the search answers of Text: its formula and key, or its refusal. One key handler
+  // serves the test's structures (a handler binds the InChI library as it is made).
+  std::u16string SearchAnswer(TSearchChemistry& Chem, const std::string& Path,
+                              const std::string& Text) {
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    if (!f) return u"no file";
+    std::fputs(Text.c_str(), f);
+    std::fclose(f);
+    std::u16string answer;
+    try {
+      TSearchStructure mol = Chem.ReadStructure(plat::Utf8ToUtf16(Path));
+      answer = Chem.MolFormulaString(mol);
+#ifndef _WIN32
+      if (!FKeys) FKeys = Chem.CreateInchiHandler();
+      answer += u" " + FKeys->GetStdInchiKey(mol);
+#endif
+    } catch (const EFail& e) {
+      answer = u"refused: " + e.Message();
+    }
+    std::remove(Path.c_str());
+    return answer;
+  }
+
+private:
+  std::unique_ptr<TSearchInchiHandler> FKeys;
 };
 
 namespace {
@@ -2740,25 +2766,6 @@ TResidueDrawing Glycylalanine(int AlaStereo, const char* AlaLabel) {
   return d;
 }
 
-// What the search answers of Text: its formula and key, or its refusal.
-std::u16string SearchAnswer(TSearchChemistry& Chem, const std::string& Path, const std::string& Text) {
-  std::FILE* f = std::fopen(Path.c_str(), "wb");
-  if (!f) return u"no file";
-  std::fputs(Text.c_str(), f);
-  std::fclose(f);
-  std::u16string answer;
-  try {
-    TSearchStructure mol = Chem.ReadStructure(plat::Utf8ToUtf16(Path));
-    answer = Chem.MolFormulaString(mol);
-#ifndef _WIN32
-    answer += u" " + Chem.CreateInchiHandler()->GetStdInchiKey(mol);
-#endif
-  } catch (const EFail& e) {
-    answer = u"refused: " + e.Message();
-  }
-  std::remove(Path.c_str());
-  return answer;
-}
 
 // The wedges a written table holds (V2000 bond stereo 1 or 6, V3000 CFG 1 or 3).
 int WrittenWedges(const std::string& Text) {
