@@ -122,9 +122,13 @@ const char kPorphyrazineOpenBabel[] = R"(porphyrazine
 M  END
 )";
 
-// Writes Text to a file of the test's own: its path.
+// Writes Text to a file of the test's own: its path. The file of a former call is removed
+// first: a file cut to nothing and written again is flushed to the disk as it closes (the
+// file system's guard for programs that replace a file so), which a table of many rows pays
+// on every row.
 [[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
   const std::string path = testing::TempDir() + Name;
+  std::remove(path.c_str());
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return {};
   std::fputs(Text.c_str(), f);
@@ -2611,6 +2615,32 @@ protected:
     DoneMolStore();
     SearchChemTest::TearDownTestSuite();
   }
+
+  // What the search answers of Text: its formula and key, or its refusal. One key handler
+  // serves the test's structures (a handler binds the InChI library as it is made).
+  std::u16string SearchAnswer(TSearchChemistry& Chem, const std::string& Path,
+                              const std::string& Text) {
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    if (!f) return u"no file";
+    std::fputs(Text.c_str(), f);
+    std::fclose(f);
+    std::u16string answer;
+    try {
+      TSearchStructure mol = Chem.ReadStructure(plat::Utf8ToUtf16(Path));
+      answer = Chem.MolFormulaString(mol);
+#ifndef _WIN32
+      if (!FKeys) FKeys = Chem.CreateInchiHandler();
+      answer += u" " + FKeys->GetStdInchiKey(mol);
+#endif
+    } catch (const EFail& e) {
+      answer = u"refused: " + e.Message();
+    }
+    std::remove(Path.c_str());
+    return answer;
+  }
+
+private:
+  std::unique_ptr<TSearchInchiHandler> FKeys;
 };
 
 namespace {
@@ -2736,25 +2766,6 @@ TResidueDrawing Glycylalanine(int AlaStereo, const char* AlaLabel) {
   return d;
 }
 
-// What the search answers of Text: its formula and key, or its refusal.
-std::u16string SearchAnswer(TSearchChemistry& Chem, const std::string& Path, const std::string& Text) {
-  std::FILE* f = std::fopen(Path.c_str(), "wb");
-  if (!f) return u"no file";
-  std::fputs(Text.c_str(), f);
-  std::fclose(f);
-  std::u16string answer;
-  try {
-    TSearchStructure mol = Chem.ReadStructure(plat::Utf8ToUtf16(Path));
-    answer = Chem.MolFormulaString(mol);
-#ifndef _WIN32
-    answer += u" " + Chem.CreateInchiHandler()->GetStdInchiKey(mol);
-#endif
-  } catch (const EFail& e) {
-    answer = u"refused: " + e.Message();
-  }
-  std::remove(Path.c_str());
-  return answer;
-}
 
 // The wedges a written table holds (V2000 bond stereo 1 or 6, V3000 CFG 1 or 3).
 int WrittenWedges(const std::string& Text) {

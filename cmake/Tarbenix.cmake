@@ -273,9 +273,12 @@ function(tbx_tests lib)
   elseif(TBX_BENCH)
     target_compile_options(${exe} PRIVATE -O1)
   elseif(TBX_SANITIZE)
-    # Two checks whose instrumentation of the framework's macro-made code took much of the
-    # test programs' compile: scopes of locals and dynamic types. The libraries keep them.
-    target_compile_options(${exe} PRIVATE -fno-sanitize-address-use-after-scope -fno-sanitize=vptr)
+    # The checks whose instrumentation of the framework's macro-made code took much of the
+    # test programs' compile: scopes of locals, dynamic types, and the checks of each pointer
+    # a test's code uses (null, alignment, the object's size, overflow of its arithmetic;
+    # the address checks still catch what a wrong pointer reaches). The libraries keep them.
+    target_compile_options(${exe} PRIVATE -fno-sanitize-address-use-after-scope
+                           -fno-sanitize=vptr,null,alignment,object-size,pointer-overflow)
   endif()
   tbx_link_resources(${exe})
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
