@@ -265,26 +265,25 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
               ? TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget)
               : TVerdict::Answer({&forward, &split, &backward}, budget);
+  // A second reading that reads must give the answer's molecule, or the label is refused.
+  const auto mustAgree = [&](const TVerdict& Other) {
+    if (Other.Empty()) return;
+    const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&Other}, budget);
+    if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
+  };
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
-  // CClFe- with the Cl on the C) must give the same group both ways, or it is refused.
+  // CClFe- with the Cl on the C) must give the same group both ways.
   if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
     if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
       TVerdict other;
-      if (!read(WithoutMarks(lead), false, 0, other))
-        return TLabelOutcome::OutOfBudget();
-      if (!other.Empty()) {
-        const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
-        if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
-      }
+      if (!read(WithoutMarks(lead), false, 0, other)) return TLabelOutcome::OutOfBudget();
+      mustAgree(other);
     }
   if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
       if (!read(text, !IsRadical, penalty, other)) return TLabelOutcome::OutOfBudget();
-    if (!other.Empty()) {
-      const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
-      if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
-    }
+    mustAgree(other);
   }
   r.OverBudget = !r.Mol && budget.Spent();
   // Nil though readings bonded: they gave different molecules.
@@ -351,10 +350,9 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
 
 // One part of a label as the reader takes it (Spelled: its counts spelled out already) or as
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
-// also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
-// where a position has no ring to go on.
-// Part's cut where nothing changed it, else Own made (an empty text where a ring position has
-// no ring to go on).
+// also an abbreviation of several meanings read as its first (where TwoMeanings is off). Part's
+// cut where nothing changed it, else Own made (an empty text where a ring position has no ring
+// to go on).
 const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
                                std::optional<TLabelCut>& Own) {
   const TLabelCut* cut = &Part;
