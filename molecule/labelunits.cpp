@@ -37,6 +37,10 @@ bool IsUnitIsotopeGroup(const TLabelUnit& U) { return InnerIs(U, u"D") || InnerI
 void Add(TLabelTokens& To, const TLabelTokens& From) {
   To.insert(To.end(), From.begin(), From.end());
 }
+// An atom unit other than hydrogen (a carbon group has no symbol).
+bool IsHeavyAtom(const TLabelUnit& U) {
+  return U.Kind == TLabelUnit::Atom && !U.Symbol.empty() && U.Symbol != u"H";
+}
 bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
   return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
          !U.Hydrogens && !U.Counted;
@@ -228,8 +232,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
     TLabelUnit& a = raw[i];
     const TLabelUnit& g = raw[i + 1];
-    if (a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
-        IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted || !IsUnitIsotopeGroup(g))
+    if (!IsHeavyAtom(a) || IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted ||
+        !IsUnitIsotopeGroup(g))
       continue;
     Add(a.Toks, g.Toks);
     a.Hydrogens = true;
@@ -242,8 +246,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     TLabelUnit& next = raw[i + 1];
     const bool isotope = h.Symbol == u"D" || h.Symbol == u"T";
     if (h.Kind != TLabelUnit::Atom || (h.Symbol != u"H" && !isotope) || h.Tok.H > 0 ||
-        h.Tok.Charge != 0 || next.Kind != TLabelUnit::Atom || next.Symbol.empty() ||
-        next.Symbol == u"H" || next.Hydrogens || next.Counted)
+        h.Tok.Charge != 0 || !IsHeavyAtom(next) || next.Hydrogens || next.Counted)
       continue;
     if (isotope) {
       TLabelToken d = h.Tok;
@@ -264,8 +267,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     TLabelUnit& g = raw[i];
     TLabelUnit& a = raw[i + 1];
     if (g.Kind != TLabelUnit::Group || g.Count > 1 || !(IsUnitOxygen(g) || IsUnitSulfurGroup(g)) ||
-        (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || a.Kind != TLabelUnit::Atom ||
-        a.Symbol.empty() || a.Symbol == u"H" || a.Hydrogens || a.Counted || a.Pendants != 0)
+        (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || !IsHeavyAtom(a) || a.Hydrogens ||
+        a.Counted || a.Pendants != 0)
       continue;
     Add(a.Toks, g.Toks);
     a.Pendants = 1;
@@ -384,8 +387,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                                   (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
                                   raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens &&
                                   !raw[k + 1].Counted;
-    const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
-                        host->Symbol != u"H" && host->Symbol != u"O" &&
+    const bool hostOk = host && IsHeavyAtom(*host) && host->Symbol != u"O" &&
                         !IsLabelHalogen(host->Symbol) && !host->Counted && !afterItsGroups &&
                         !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
@@ -494,9 +496,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                          u.Count >= 2 && nextBare && IsTerminalGroup(u.InnerTokens));
     // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
     // the branch is the next atom's).
-    if (towards && branch && host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
-        host->Symbol != u"H" && !IsLabelHalogen(host->Symbol) && !host->Counted &&
-        roomFor(std::max(u.Count, 1))) {
+    if (towards && branch && host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Symbol) &&
+        !host->Counted && roomFor(std::max(u.Count, 1))) {
       Add(host->Toks, u.Toks);
       host->Branched = true;
       continue;
@@ -508,9 +509,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t i = 0; i + 1 < Out.size(); ++i) {
     TLabelUnit& g = Out[i];
     TLabelUnit& a = Out[i + 1];
-    if (!countedBefore(g) || a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
-        !a.Before.empty())
-      continue;
+    if (!countedBefore(g) || !IsHeavyAtom(a) || !a.Before.empty()) continue;
     a.Before.push_back(std::move(g));
     Out.erase(Out.begin() + std::ptrdiff_t(i));
   }
