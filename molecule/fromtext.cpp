@@ -140,8 +140,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   const std::optional<TLabelTokens> marked = Applied.Marked(Plain, false);
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked tokens: every stage below takes them (none where they do not lex).
-  const bool lexed = marked.has_value();
-  const TLabelTokens cut = lexed ? *marked : TLabelTokens();
+  const TLabelTokens cut = marked.value_or(TLabelTokens());
   const bool generic = IsGenericLabel(S) && TokensText(WithoutMarks(cut)) == S;
   if (!generic) {
     texts.emplace_back(WithoutMarks(cut), 0);
@@ -171,7 +170,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
   // well as ClOC(O)O-).
   TReadings reversed, carbonyl;
-  if (IsRadical && !texts.empty() && lexed) {
+  if (IsRadical && !texts.empty() && marked) {
     const bool nitrogenHydrogens =
         std::adjacent_find(cut.begin(), cut.end(), IsHydrogensBeforeNitrogen) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})

@@ -99,7 +99,8 @@ public:
   const TLabelToken* At(size_t P) const;
   // The whole text as tokens; false as LexLabel.
   bool All(TLabelTokens& Out) const;
-  // The tokens from From to To appended to Out, the last cut again where it runs past To.
+  // The tokens from From to To appended to Out, the last cut again where it runs past To;
+  // false where that does not lex.
   bool Between(size_t From, size_t To, TLabelTokens& Out) const;
 
 private:
