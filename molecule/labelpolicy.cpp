@@ -36,6 +36,13 @@ namespace {
 thread_local std::bitset<LabelPolicyCount> Off;
 } // namespace
 
+namespace {
+// An element written plainly with no hydrogens, whatever its count.
+bool IsPlainSymbol(const TLabelToken& T) {
+  return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
+}
+} // namespace
+
 bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
 void SetLabelPolicyOn(TLabelPolicy P, bool On) { Off.set(size_t(P), !On); }
 bool AllLabelPoliciesOn() { return Off.none(); }
@@ -43,13 +50,10 @@ bool AllLabelPoliciesOn() { return Off.none(); }
 std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   TLabelTokens t;
   if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !Cut.All(t)) return std::nullopt;
-  auto plain = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
-  };
-  auto halogen = [&](const TLabelToken& T) { return plain(T) && IsLabelHalogen(T.Symbol); };
+  auto halogen = [&](const TLabelToken& T) { return IsPlainSymbol(T) && IsLabelHalogen(T.Symbol); };
   // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
   auto carbon = [&](const TLabelToken& T) {
-    return (plain(T) && T.Symbol == u"C") ||
+    return (IsPlainSymbol(T) && T.Symbol == u"C") ||
            (T.Kind == TLabelToken::Carbons && T.Code == cgBenzenehexayl && T.CarbonCount == 6);
   };
   auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
@@ -63,7 +67,7 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   for (size_t k = 0; k < t.size(); ++k) {
     const TLabelToken& a = t[k];
     const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
-    if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
+    if (IsPlainSymbol(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
       r.push_back(MadeToken(TLabelToken::Open, u'(')), r.push_back(ElementToken(a.Symbol));
       r.push_back(MadeToken(TLabelToken::Close, u')', a.Count));
       spelled = true;
@@ -275,23 +279,20 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
 }
 
 bool SymbolThenChalcogen(const TLabelTokens& t) {
-  auto plain = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
-  };
   auto symbol = [&](const TLabelToken& T) {
-    return plain(T) && T.Count == 0 && T.Symbol.size() == 2 && !IsLabelHalogen(T.Symbol);
+    return IsPlainSymbol(T) && T.Count == 0 && T.Symbol.size() == 2 && !IsLabelHalogen(T.Symbol);
   };
   if (!LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) || t.size() < 2 || !symbol(t[0]))
     return false;
   if (t.size() == 2)
-    return plain(t[1]) && t[1].Count == 0 && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
+    return IsPlainSymbol(t[1]) && t[1].Count == 0 && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
   // With more written after it, a metal's symbol only: its O or S, counted or a rule's first
   // atom, is its link on ("PuOCH2", "NpO2C", "TbOMeN"), and a metal's oxide read from its
   // end is no reading of it.
   size_t k = 1;
   while (k < t.size() && (t[k].Kind == TLabelToken::RuleOpen || t[k].Kind == TLabelToken::Open))
     ++k;
-  return k + 1 < t.size() && plain(t[k]) && t[k].Symbol.size() == 1 &&
+  return k + 1 < t.size() && IsPlainSymbol(t[k]) && t[k].Symbol.size() == 1 &&
          IsLabelChalcogen(t[k].Symbol) && IsMetalElement(ElementOfSymbol(t[0].Symbol, true));
 }
 

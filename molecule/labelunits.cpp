@@ -289,15 +289,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     }
   // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
   // "Cl3COC": the C=O written from the left), never hung on the atom before.
-  const auto bareOxygen = [&](size_t o) {
-    return raw[o].Kind == TLabelUnit::Atom && raw[o].Symbol == u"O" && !raw[o].Hydrogens &&
-           !raw[o].Counted && raw[o].Tok.Charge == 0;
+  const auto bare = [&](size_t I, std::u16string_view Symbol) {
+    const TLabelUnit& a = raw[I];
+    return a.Kind == TLabelUnit::Atom && a.Symbol == Symbol && !a.Hydrogens && !a.Counted &&
+           a.Tok.Charge == 0;
   };
-  const auto carbonylBefore = [&](size_t c) {
-    const TLabelUnit& a = raw[c];
-    return a.Kind == TLabelUnit::Atom && a.Symbol == u"C" && !a.Hydrogens && !a.Counted &&
-           a.Tok.Charge == 0 && bareOxygen(c - 1);
-  };
+  const auto bareOxygen = [&](size_t o) { return bare(o, u"O"); };
+  const auto carbonylBefore = [&](size_t c) { return bare(c, u"C") && bareOxygen(c - 1); };
   // With swCarbonylBefore, also a carbon further on whose O follows the first unit (no bare
   // carbon, which has the O itself) or another O ("ClOCOO", "HOOCOO", "MeOOCCH2"), and that
   // has no "(O)" or "(S)" of its own after it.
