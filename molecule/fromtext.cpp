@@ -102,14 +102,13 @@ public:
   TRuleReadings(const TLabelCut& S, const TSubStrings* Rules, TWorkBudget& Budget)
       : Rules(Rules), Budget(Budget), Whole(S) {
     if (TLabelTokens t; S.All(t) && (Sign = TakeSign(t, &SignFirst)) != 0) Cut.emplace(t);
-    Label = LabelCut().Text;
   }
   // The rules applied (nothing where the result does not lex).
   const std::optional<TLabelTokens>& Marked(bool Plain, bool Across) {
     auto& [done, m] = Applied[Plain][Across];
     if (!done) {
       done = true;
-      if (Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1)))
+      if (Rules && Budget.Spend(RulesPrice(Rules, Label().size(), 1)))
         m = Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain);
       else if (TLabelTokens t; LabelCut().All(t))
         m = std::move(t);
@@ -117,7 +116,7 @@ public:
     return m;
   }
   const TLabelCut& LabelCut() const { return Cut ? *Cut : Whole; }
-  std::u16string Label;
+  const std::u16string& Label() const { return LabelCut().Text; }
   char16_t Sign = 0;
   bool SignFirst = false; // the sign was written before the label
 
@@ -141,8 +140,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   const std::optional<TLabelTokens> marked = Applied.Marked(Plain, false);
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked tokens: every stage below takes them (none where they do not lex).
-  const bool lexed = marked.has_value();
-  const TLabelTokens cut = lexed ? *marked : TLabelTokens();
+  const TLabelTokens cut = marked.value_or(TLabelTokens());
   const bool generic = IsGenericLabel(S) && TokensText(WithoutMarks(cut)) == S;
   if (!generic) {
     texts.emplace_back(WithoutMarks(cut), 0);
@@ -160,7 +158,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (IsRadical && Side != TLabelSide::Right && !texts.empty() &&
       RefusedAt(TLabelStage::TowardsAtom, cut) &&
       (cut.size() > 2 ||
-       (texts.size() == 1 && across.empty() && TokensText(texts.front().first) == Applied.Label)))
+       (texts.size() == 1 && across.empty() && TokensText(texts.front().first) == Applied.Label())))
     return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
@@ -172,7 +170,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
   // well as ClOC(O)O-).
   TReadings reversed, carbonyl;
-  if (IsRadical && !texts.empty() && lexed) {
+  if (IsRadical && !texts.empty() && marked) {
     const bool nitrogenHydrogens =
         std::adjacent_find(cut.begin(), cut.end(), IsHydrogensBeforeNitrogen) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
@@ -244,47 +242,44 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
   // refused).
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  const auto read = [&](const TLabelTokens& Text, bool Cycle, int32_t Penalty, TVerdict& V) {
-    return ReadText(Text, bond, Cycle, Penalty, V, budget);
+  // Each reading of a list offered to V in turn; false once the budget ended.
+  const auto read = [&](const TReadings& List, TVerdict& V) {
+    return std::all_of(List.begin(), List.end(), [&](const auto& R) {
+      return ReadText(R.first, bond, !IsRadical, R.second, V, budget);
+    });
   };
   TVerdict forward, split, backward;
-  for (const auto& [text, penalty] : texts)
-    if (!read(text, !IsRadical, penalty, forward)) return TLabelOutcome::OutOfBudget();
-  for (const auto& [text, penalty] : across)
-    if (!read(text, !IsRadical, penalty, split)) return TLabelOutcome::OutOfBudget();
+  if (!read(texts, forward) || !read(across, split)) return TLabelOutcome::OutOfBudget();
   const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
                                                     !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
   // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
   // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
-  if (turned)
-    for (const auto& [text, penalty] : reversed)
-      if (!read(text, !IsRadical, penalty, backward)) return TLabelOutcome::OutOfBudget();
+  if (turned && !read(reversed, backward)) return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
   // Off, the two symbols' readings must agree.
   r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
               ? TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget)
               : TVerdict::Answer({&forward, &split, &backward}, budget);
+  // A second reading that reads must give the answer's molecule, or the label is refused.
+  const auto mustAgree = [&](const TVerdict& Other) {
+    if (Other.Empty()) return;
+    const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&Other}, budget);
+    if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
+  };
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
-  // CClFe- with the Cl on the C) must give the same group both ways, or it is refused.
+  // CClFe- with the Cl on the C) must give the same group both ways.
   if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
     if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
       TVerdict other;
-      if (!read(WithoutMarks(lead), false, 0, other))
+      if (!ReadText(WithoutMarks(lead), bond, false, 0, other, budget))
         return TLabelOutcome::OutOfBudget();
-      if (!other.Empty()) {
-        const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
-        if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
-      }
+      mustAgree(other);
     }
   if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
     TVerdict other;
-    for (const auto& [text, penalty] : carbonyl)
-      if (!read(text, !IsRadical, penalty, other)) return TLabelOutcome::OutOfBudget();
-    if (!other.Empty()) {
-      const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
-      if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
-    }
+    if (!read(carbonyl, other)) return TLabelOutcome::OutOfBudget();
+    mustAgree(other);
   }
   r.OverBudget = !r.Mol && budget.Spent();
   // Nil though readings bonded: they gave different molecules.
@@ -310,12 +305,10 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // Me and sBu); every rule is looked for where each character of the label starts (true once
   // the budget has ended, which the caller then answers).
   const auto cutTwoWays = [&] {
-    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(applied.Label.size()) *
+    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(applied.Label().size()) *
                       int64_t(rules->FItems.size() + 1)))
       return true;
-    std::vector<std::u16string> texts;
-    for (const TSubStrItem& rule : rules->FItems) texts.push_back(rule.FOrgStr);
-    return RulesCutTwoWays(applied.Label, texts);
+    return RulesCutTwoWays(applied.Label(), rules->RuleTexts());
   };
   if (r.Mol && IsRadical && rules && cutTwoWays())
     return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
@@ -351,10 +344,9 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
 
 // One part of a label as the reader takes it (Spelled: its counts spelled out already) or as
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
-// also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
-// where a position has no ring to go on.
-// Part's cut where nothing changed it, else Own made (an empty text where a ring position has
-// no ring to go on).
+// also an abbreviation of several meanings read as its first (where TwoMeanings is off). Part's
+// cut where nothing changed it, else Own made (an empty text where a ring position has no ring
+// to go on).
 const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
                                std::optional<TLabelCut>& Own) {
   const TLabelCut* cut = &Part;

@@ -709,11 +709,12 @@ public:
         if (c >= E) return false;
         std::u16string text;
         if (t.Kind == TLabelToken::RuleOpen || c - p <= 2 || IsDoubleGroup(p, c)) {
-          text = TokensText(&T[p], &T[c] + 1);
+          text = TokensText({&T[p], &T[c] + 1});
         } else {
           // A bracket's content written either way ("(MeO)2", "(CH2)2OH").
           std::u16string inner;
-          if (Depart()) inner = TokensText(&T[p + 1], &T[c]);
+          if (Depart())
+            inner = TokensText({&T[p + 1], &T[c]});
           else if (!Level(p + 1, c, Depth + 1, inner)) return false;
           text = TokenText(t) + inner + TokenText(T[c]);
         }

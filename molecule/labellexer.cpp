@@ -88,7 +88,33 @@ int32_t RingPositionOf(std::u16string_view P) {
   return list || n > 6 ? 0 : n;
 }
 
+// A mark cut from T: Len characters at Pos, its text in Symbol.
+bool MarkCut(std::u16string_view T, size_t Pos, size_t Len, TLabelToken::TKind Kind, int32_t Count,
+             TLabelToken& Tok) {
+  ++TokensLexed;
+  Tok.Kind = Kind, Tok.Pos = Pos, Tok.Len = Len, Tok.Count = Count;
+  Tok.Symbol = std::u16string(T.substr(Pos, Len));
+  return true;
+}
+
 } // namespace
+
+TLabelToken MadeToken(TLabelToken::TKind Kind, char16_t Char, int32_t Count) {
+  TLabelToken t;
+  t.Kind = Kind, t.Char = Char, t.Count = Count;
+  return t;
+}
+
+TLabelToken ElementToken(std::u16string_view Symbol, int32_t Count) {
+  TLabelToken t = MadeToken(TLabelToken::Element, 0, Count);
+  t.Symbol = Symbol;
+  return t;
+}
+
+bool IsPlainAtom(const TLabelToken& T, std::u16string_view Symbol, int32_t H, int32_t Count) {
+  return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.H == H &&
+         T.Count == Count && (Symbol.empty() || T.Symbol == Symbol);
+}
 
 // The token at P; false for a number past the bound (the label is refused).
 bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
@@ -207,22 +233,11 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
 
 bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
   Tok = TLabelToken{};
-  if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0) {
-    ++TokensLexed;
-    Tok.Kind = TLabelToken::Mark;
-    Tok.Len = n;
-    Tok.Symbol = std::u16string(T.substr(0, n));
-    return true;
-  }
+  if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0)
+    return MarkCut(T, 0, n, TLabelToken::Mark, 0, Tok);
   if (const size_t dash = T.find(u'-'); dash != T.npos && dash > 0 && dash + 1 < T.size())
-    if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0) {
-      ++TokensLexed;
-      Tok.Kind = TLabelToken::Position;
-      Tok.Len = dash + 1;
-      Tok.Count = at;
-      Tok.Symbol = std::u16string(T.substr(0, dash + 1));
-      return true;
-    }
+    if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0)
+      return MarkCut(T, 0, dash + 1, TLabelToken::Position, at, Tok);
   return false;
 }
 
@@ -231,27 +246,10 @@ bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
   const size_t dash = T.rfind(u'-');
   if (dash == T.npos || dash == 0) return false;
   const int32_t at = RingPositionOf(T.substr(dash + 1));
-  if (at < 0) return false;
-  ++TokensLexed;
-  Tok.Kind = TLabelToken::Position;
-  Tok.Pos = dash;
-  Tok.Len = T.size() - dash;
-  Tok.Count = at;
-  Tok.Symbol = std::u16string(T.substr(dash));
-  return true;
+  return at >= 0 && MarkCut(T, dash, T.size() - dash, TLabelToken::Position, at, Tok);
 }
 
-// The whole text as tokens; false for a number past the bound.
-bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
-  Out.clear();
-  for (size_t p = 0; p < T.size();) {
-    TLabelToken t;
-    if (!NextLabelToken(T, p, t)) return false;
-    p += t.Len;
-    Out.push_back(std::move(t));
-  }
-  return true;
-}
+bool LexLabel(std::u16string_view T, TLabelTokens& Out) { return TLabelCut(T).All(Out); }
 
 namespace {
 
@@ -346,14 +344,12 @@ bool AppendToken(TLabelTokens& Out, const TLabelToken& T) {
   return true;
 }
 
-bool AppendTokens(TLabelTokens& Out, const TLabelToken* B, const TLabelToken* E) {
-  for (; B != E; ++B)
-    if (!AppendToken(Out, *B)) return false;
-  return true;
+bool AppendTokens(TLabelTokens& Out, std::span<const TLabelToken> T) {
+  return std::all_of(T.begin(), T.end(), [&](const TLabelToken& t) { return AppendToken(Out, t); });
 }
 
 TLabelCut::TLabelCut(const TLabelTokens& T)
-    : Text(TokensText(T.data(), T.data() + T.size())), State(Text.size()), Tokens(Text.size()) {
+    : Text(TokensText(T)), State(Text.size()), Tokens(Text.size()) {
   for (size_t k = 0, p = 0; k < T.size() && p < Text.size(); p += Tokens[p].Len, ++k) {
     Tokens[p] = T[k];
     Tokens[p].Pos = p;
@@ -379,6 +375,20 @@ bool TLabelCut::All(TLabelTokens& Out) const {
   for (size_t p = 0; p < Text.size(); p += Out.back().Len) {
     const TLabelToken* t = At(p);
     if (!t) return false;
+    Out.push_back(*t);
+  }
+  return true;
+}
+
+bool TLabelCut::Between(size_t From, size_t To, TLabelTokens& Out) const {
+  for (size_t p = From; p < To; p += Out.back().Len) {
+    const TLabelToken* t = At(p);
+    if (!t || p + t->Len > To) {
+      TLabelTokens rest;
+      if (!TLabelCut(std::u16string_view(Text).substr(p, To - p)).All(rest)) return false;
+      Out.insert(Out.end(), rest.begin(), rest.end());
+      return true;
+    }
     Out.push_back(*t);
   }
   return true;
@@ -427,13 +437,11 @@ std::u16string TokenText(const TLabelToken& T) {
   }
 }
 
-std::u16string TokensText(const TLabelToken* B, const TLabelToken* E) {
+std::u16string TokensText(std::span<const TLabelToken> T) {
   std::u16string r;
-  for (; B != E; ++B) r += TokenText(*B);
+  for (const TLabelToken& t : T) r += TokenText(t);
   return r;
 }
-
-std::u16string TokensText(const TLabelTokens& T) { return TokensText(T.data(), T.data() + T.size()); }
 
 // The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
 size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,14 @@ struct TLabelToken {
   char16_t Char = 0;                 // brackets, signs, others
 };
 using TLabelTokens = std::vector<TLabelToken>;
+// A token made by a stage rather than cut: a bracket, mark or number (Char, Count); an element
+// written with Symbol and Count.
+TLabelToken MadeToken(TLabelToken::TKind Kind, char16_t Char = 0, int32_t Count = 0);
+TLabelToken ElementToken(std::u16string_view Symbol, int32_t Count = 0);
+// An element written plainly, unquoted and uncharged, with H hydrogens and a count of Count;
+// where Symbol is given, that element.
+bool IsPlainAtom(const TLabelToken& T, std::u16string_view Symbol = {}, int32_t H = 0,
+                 int32_t Count = 0);
 
 // The token at P (< T.size()); false for a number past MaxLabelNumber or a count of 0 on an
 // element ("O0"): the label is refused.
@@ -77,7 +86,7 @@ TLabelTokens LexedLabel(std::u16string_view T);
 // as one text; the positions follow the text written back (TokenText). False where that text
 // does not lex.
 bool AppendToken(TLabelTokens& Out, const TLabelToken& T);
-bool AppendTokens(TLabelTokens& Out, const TLabelToken* B, const TLabelToken* E);
+bool AppendTokens(TLabelTokens& Out, std::span<const TLabelToken> T);
 // A text whose tokens are cut where a stage asks for them, each start once however many stages
 // ask: the stages that read one text share it instead of cutting the text again. Made of tokens
 // (a stage's reading), it holds them and cuts only where a stage asks inside one.
@@ -90,6 +99,9 @@ public:
   const TLabelToken* At(size_t P) const;
   // The whole text as tokens; false as LexLabel.
   bool All(TLabelTokens& Out) const;
+  // The tokens from From to To appended to Out, the last cut again where it runs past To;
+  // false where that does not lex.
+  bool Between(size_t From, size_t To, TLabelTokens& Out) const;
 
 private:
   mutable std::vector<uint8_t> State; // by start: 0 not cut yet, 1 cut, 2 refused
@@ -102,8 +114,7 @@ uint64_t LabelTokensLexed();
 std::u16string CountText(int32_t N);
 // A token written back as text (the reader's own spelling: "~" for a minus charge).
 std::u16string TokenText(const TLabelToken& T);
-std::u16string TokensText(const TLabelToken* B, const TLabelToken* E);
-std::u16string TokensText(const TLabelTokens& T);
+std::u16string TokensText(std::span<const TLabelToken> T);
 // The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
 size_t MatchingClose(const TLabelTokens& Tokens, size_t I);
 

@@ -92,7 +92,7 @@ TEST(LabelLexer, AppendedAsTheTextWrittenTogether) {
     TLabelTokens a, b;
     ASSERT_TRUE(LexLabel(c.A, a) && LexLabel(c.B, b));
     const uint64_t before = LabelTokensLexed();
-    const bool appended = AppendTokens(a, b.data(), b.data() + b.size());
+    const bool appended = AppendTokens(a, b);
     EXPECT_EQ(LabelTokensLexed() > before, c.Cut);
     EXPECT_EQ(appended ? Described(a) : "refused", LexedKinds(std::u16string(c.A) + std::u16string(c.B)));
     if (appended) {
@@ -107,7 +107,7 @@ TEST(LabelLexer, WritesTokensBackAsRead) {
     SCOPED_TRACE(plat::Utf16ToUtf8(t));
     TLabelTokens k;
     ASSERT_TRUE(LexLabel(t, k));
-    EXPECT_EQ(TokensText(k.data(), k.data() + k.size()), t);
+    EXPECT_EQ(TokensText(k), t);
   }
   TLabelTokens k;
   ASSERT_TRUE(LexLabel(u"(C(CH3)3)2", k));

@@ -36,30 +36,24 @@ namespace {
 thread_local std::bitset<LabelPolicyCount> Off;
 } // namespace
 
+namespace {
+// An element written plainly with no hydrogens, whatever its count.
+bool IsPlainSymbol(const TLabelToken& T) {
+  return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
+}
+} // namespace
+
 bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
 void SetLabelPolicyOn(TLabelPolicy P, bool On) { Off.set(size_t(P), !On); }
 bool AllLabelPoliciesOn() { return Off.none(); }
 
-namespace {
-TLabelToken ElementToken(std::u16string_view Symbol, int32_t Count) {
-  TLabelToken t;
-  t.Kind = TLabelToken::Element;
-  t.Symbol = Symbol;
-  t.Count = Count;
-  return t;
-}
-} // namespace
-
 std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   TLabelTokens t;
   if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !Cut.All(t)) return std::nullopt;
-  auto plain = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
-  };
-  auto halogen = [&](const TLabelToken& T) { return plain(T) && IsLabelHalogen(T.Symbol); };
+  auto halogen = [&](const TLabelToken& T) { return IsPlainSymbol(T) && IsLabelHalogen(T.Symbol); };
   // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
   auto carbon = [&](const TLabelToken& T) {
-    return (plain(T) && T.Symbol == u"C") ||
+    return (IsPlainSymbol(T) && T.Symbol == u"C") ||
            (T.Kind == TLabelToken::Carbons && T.Code == cgBenzenehexayl && T.CarbonCount == 6);
   };
   auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
@@ -73,15 +67,13 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   for (size_t k = 0; k < t.size(); ++k) {
     const TLabelToken& a = t[k];
     const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
-    if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
-      TLabelToken open, close;
-      open.Kind = TLabelToken::Open, open.Char = u'(';
-      close.Kind = TLabelToken::Close, close.Char = u')', close.Count = a.Count;
-      r.push_back(open), r.push_back(ElementToken(a.Symbol, 0)), r.push_back(close);
+    if (IsPlainSymbol(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
+      r.push_back(MadeToken(TLabelToken::Open, u'(')), r.push_back(ElementToken(a.Symbol));
+      r.push_back(MadeToken(TLabelToken::Close, u')', a.Count));
       spelled = true;
     } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
       // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
-      const TLabelToken c = ElementToken(u"C", 0), x2 = ElementToken(b->Symbol, 2),
+      const TLabelToken c = ElementToken(u"C"), x2 = ElementToken(b->Symbol, 2),
                         x3 = ElementToken(b->Symbol, 3);
       const bool farFirst = k == 0 && k + 2 < t.size();
       if (farFirst) repeat(c, x3, 1);
@@ -90,21 +82,21 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
       ++k;
     } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
                a.Count == 2 * carbons(*b) + 1) {
-      const TLabelToken c = ElementToken(u"C", 0);
+      const TLabelToken c = ElementToken(u"C");
       repeat(ElementToken(a.Symbol, 3), c, 1);
       repeat(ElementToken(a.Symbol, 2), c, carbons(*b) - 1);
       ++k;
     } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
                t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
                t[k + 3].Kind == TLabelToken::Close && t[k + 3].Count >= 2) {
-      repeat(ElementToken(u"C", 0), ElementToken(t[k + 2].Symbol, 2), t[k + 3].Count);
+      repeat(ElementToken(u"C"), ElementToken(t[k + 2].Symbol, 2), t[k + 3].Count);
       k += 3;
     } else {
       r.push_back(a);
     }
   }
   TLabelTokens joined;
-  if (!spelled || !AppendTokens(joined, r.data(), r.data() + r.size())) return std::nullopt;
+  if (!spelled || !AppendTokens(joined, r)) return std::nullopt;
   return joined;
 }
 
@@ -153,13 +145,12 @@ std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Cut) {
         continue;
       }
       // No mass: the mark stands alone before the number.
-      r.emplace_back().Kind = TLabelToken::Other;
-      r.back().Char = IsotopeMark;
+      r.push_back(MadeToken(TLabelToken::Other, IsotopeMark));
     }
     r.push_back(t[k]);
   }
   TLabelTokens joined;
-  if (!marked || !AppendTokens(joined, r.data(), r.data() + r.size())) return std::nullopt;
+  if (!marked || !AppendTokens(joined, r)) return std::nullopt;
   return joined;
 }
 
@@ -191,17 +182,7 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
   // The label's tokens around the position; one that runs into it is cut again.
   const size_t from = at.Pos == 0 ? at.Len : 0, to = at.Pos == 0 ? Label.Text.size() : at.Pos;
   TLabelTokens t;
-  for (size_t p = from; p < to;) {
-    const TLabelToken* k = Label.At(p);
-    if (!k || p + k->Len > to) {
-      TLabelTokens rest;
-      if (!TLabelCut(Label.Text.substr(p, to - p)).All(rest)) return false;
-      t.insert(t.end(), rest.begin(), rest.end());
-      break;
-    }
-    t.push_back(*k);
-    p += k->Len;
-  }
+  if (!Label.Between(from, to, t)) return false;
   const auto ring = [](const TLabelToken& T) {
     return T.Kind == TLabelToken::Carbons && T.Code == cgPhenylene && T.RingPosition == 0;
   };
@@ -209,7 +190,7 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
   for (TLabelToken& k : t)
     if (ring(k)) k.RingPosition = at.Count;
   Placed.emplace();
-  return AppendTokens(*Placed, t.data(), t.data() + t.size());
+  return AppendTokens(*Placed, t);
 }
 
 std::vector<TLabelTokens> SaltParts(const TLabelTokens& Label) {
@@ -274,8 +255,7 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
     // spells a chain's isocyanate as well (4-isocyanatobutyl), and with an O, S or Se and more
     // after it ("C4H8NOMe", "C4H8NSeMe") a chain's N bonded on: the text does not say which.
     const auto bare = [&](size_t At, bool Carbon) {
-      return At < t.size() && t[At].Kind == TLabelToken::Element && !t[At].Quoted && t[At].H == 0 &&
-             t[At].Count == 0 && t[At].Charge == 0 &&
+      return At < t.size() && IsPlainAtom(t[At]) &&
              (Carbon ? t[At].Symbol == u"C"
                      : t[At].Symbol == u"O" || t[At].Symbol == u"S" || t[At].Symbol == u"Se");
     };
@@ -299,23 +279,20 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
 }
 
 bool SymbolThenChalcogen(const TLabelTokens& t) {
-  auto plain = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
-  };
   auto symbol = [&](const TLabelToken& T) {
-    return plain(T) && T.Count == 0 && T.Symbol.size() == 2 && !IsLabelHalogen(T.Symbol);
+    return IsPlainSymbol(T) && T.Count == 0 && T.Symbol.size() == 2 && !IsLabelHalogen(T.Symbol);
   };
   if (!LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) || t.size() < 2 || !symbol(t[0]))
     return false;
   if (t.size() == 2)
-    return plain(t[1]) && t[1].Count == 0 && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
+    return IsPlainSymbol(t[1]) && t[1].Count == 0 && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
   // With more written after it, a metal's symbol only: its O or S, counted or a rule's first
   // atom, is its link on ("PuOCH2", "NpO2C", "TbOMeN"), and a metal's oxide read from its
   // end is no reading of it.
   size_t k = 1;
   while (k < t.size() && (t[k].Kind == TLabelToken::RuleOpen || t[k].Kind == TLabelToken::Open))
     ++k;
-  return k + 1 < t.size() && plain(t[k]) && t[k].Symbol.size() == 1 &&
+  return k + 1 < t.size() && IsPlainSymbol(t[k]) && t[k].Symbol.size() == 1 &&
          IsLabelChalcogen(t[k].Symbol) && IsMetalElement(ElementOfSymbol(t[0].Symbol, true));
 }
 
@@ -339,40 +316,31 @@ bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string
 
 bool HydroxyOrFormyl(const TLabelTokens& t) {
   if (!LabelPolicyOn(TLabelPolicy::HydroxyOrFormyl)) return false;
-  auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H) {
-    return K < t.size() && t[K].Kind == TLabelToken::Element && !t[K].Quoted &&
-           t[K].Symbol == Symbol && t[K].H == H && t[K].Count == 0 && t[K].Charge == 0;
-  };
   for (size_t k = 0; k + 2 < t.size(); ++k)
-    if (atom(k, u"O", 1) && atom(k + 1, u"C", 0) && t[k + 2].Kind == TLabelToken::Element &&
-        t[k + 2].Symbol == u"O")
+    if (IsPlainAtom(t[k], u"O", 1) && IsPlainAtom(t[k + 1], u"C") &&
+        t[k + 2].Kind == TLabelToken::Element && t[k + 2].Symbol == u"O")
       return true;
   return false;
 }
 
 bool NitroOrEster(const TLabelTokens& t) {
   if (!LabelPolicyOn(TLabelPolicy::NitroOrEster)) return false;
-  auto atom = [&](size_t K, std::u16string_view Symbol, int32_t Count) {
-    return t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].Symbol == Symbol &&
-           t[K].H == 0 && t[K].Count == Count && t[K].Charge == 0;
-  };
   for (size_t k = 0; k + 2 < t.size(); ++k)
-    if (atom(k, u"N", 0) && atom(k + 1, u"O", 2) && atom(k + 2, u"C", 0)) return true;
+    if (IsPlainAtom(t[k], u"N") && IsPlainAtom(t[k + 1], u"O", 0, 2) && IsPlainAtom(t[k + 2], u"C"))
+      return true;
   return false;
 }
 
 bool CarbonylOrPeroxide(const TLabelTokens& t) {
   if (!LabelPolicyOn(TLabelPolicy::CarbonylOrPeroxide)) return false;
-  auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H) {
-    return t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].Symbol == Symbol &&
-           t[K].H == H && t[K].Count == 0 && t[K].Charge == 0;
+  auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H = 0) {
+    return IsPlainAtom(t[K], Symbol, H);
   };
-  auto halogen = [&](size_t K) { return atom(K, t[K].Symbol, 0) && IsLabelHalogen(t[K].Symbol); };
+  auto halogen = [&](size_t K) { return atom(K, {}) && IsLabelHalogen(t[K].Symbol); };
   // The halogen, the OH or HO, then O, C and O.
   for (size_t k = 0; k + 3 < t.size(); ++k) {
-    const bool hydroxy = atom(k, u"O", 1) || (k > 0 && atom(k - 1, u"H", 0) && atom(k, u"O", 0));
-    if ((halogen(k) || hydroxy) && atom(k + 1, u"O", 0) && atom(k + 2, u"C", 0) &&
-        atom(k + 3, u"O", 0))
+    const bool hydroxy = atom(k, u"O", 1) || (k > 0 && atom(k - 1, u"H") && atom(k, u"O"));
+    if ((halogen(k) || hydroxy) && atom(k + 1, u"O") && atom(k + 2, u"C") && atom(k + 3, u"O"))
       return true;
   }
   return false;
@@ -380,10 +348,7 @@ bool CarbonylOrPeroxide(const TLabelTokens& t) {
 
 bool OxidesOrPeroxide(const TLabelTokens& t) {
   if (!LabelPolicyOn(TLabelPolicy::OxidesOrPeroxide)) return false;
-  auto plain = [&](size_t K) {
-    return K < t.size() && t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].H == 0 &&
-           t[K].Count == 0 && t[K].Charge == 0;
-  };
+  auto plain = [&](size_t K) { return K < t.size() && IsPlainAtom(t[K]); };
   auto oxygen = [&](size_t K) { return plain(K) && t[K].Symbol == u"O"; };
   auto keeper = [&](size_t K) {
     return plain(K) && (t[K].Symbol == u"S" || t[K].Symbol == u"Se" || t[K].Symbol == u"P");
@@ -454,6 +419,6 @@ TLabelTokens LeadingEndsOnNextAtom(const TLabelTokens& t) {
   bool lexes = AppendToken(r, atom);
   for (size_t i = 0; i < k; ++i)
     if (t[i].Symbol != u"H") lexes = lexes && AppendToken(r, t[i]);
-  if (!lexes || !AppendTokens(r, t.data() + k + 1, t.data() + t.size())) return {};
+  if (!lexes || !AppendTokens(r, std::span(t).subspan(k + 1))) return {};
   return r;
 }

@@ -251,32 +251,18 @@ std::optional<TLabelTokens> TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bo
   auto apply = [&](std::vector<TSubStrItem>::const_iterator Hit) {
     if (Hit->Kind != Kind) {
       // The label's own tokens, the last cut apart where the rule's text ends inside it.
-      for (size_t q = p, e = p + Hit->FOrgStr.size(); build && q < e && lexes;) {
-        const TLabelToken* t = Cut.At(q);
-        TLabelTokens rest;
-        if (t && q + t->Len <= e) {
-          lexes = AppendToken(r, *t);
-          q += t->Len;
-        } else {
-          lexes = TLabelCut(Text.substr(q, e - q)).All(rest) &&
-                  AppendTokens(r, rest.data(), rest.data() + rest.size());
-          q = e;
-        }
-      }
+      if (TLabelTokens own; build && lexes)
+        lexes = Cut.Between(p, p + Hit->FOrgStr.size(), own) && AppendTokens(r, own);
       length += Hit->FOrgStr.size();
-      p += Hit->FOrgStr.size();
-      onSP = afterH = false;
-      return;
+    } else {
+      if (Applied && !*Applied) *Applied = &*Hit;
+      const TSubStrItem& w = writer(*Hit);
+      lexes = !build ||
+              (lexes && w.Written && (!Mark || AppendToken(r, MadeToken(TLabelToken::RuleOpen))) &&
+               AppendTokens(r, w.NewTokens) &&
+               (!Mark || AppendToken(r, MadeToken(TLabelToken::RuleClose))));
+      length += written(*Hit).size();
     }
-    if (Applied && !*Applied) *Applied = &*Hit;
-    const TSubStrItem& w = writer(*Hit);
-    TLabelToken mark;
-    mark.Kind = TLabelToken::RuleOpen;
-    lexes = !build || (lexes && w.Written && (!Mark || AppendToken(r, mark)) &&
-                       AppendTokens(r, w.NewTokens.data(), w.NewTokens.data() + w.NewTokens.size()));
-    mark.Kind = TLabelToken::RuleClose;
-    lexes = lexes && (!build || !Mark || AppendToken(r, mark));
-    length += written(*Hit).size();
     p += Hit->FOrgStr.size();
     onSP = afterH = false;
   };
@@ -295,10 +281,7 @@ std::optional<TLabelTokens> TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bo
     // Across: a rule from the second letter of a two-letter symbol ("NiPr2": N with iPr).
     if (Across && t.Kind == TLabelToken::Element && !t.Quoted && t.Symbol.size() == 2)
       if (auto inner = ruleAt(p + 1); inner != FItems.end()) {
-        TLabelToken letter;
-        letter.Kind = TLabelToken::Element;
-        letter.Symbol = t.Symbol.substr(0, 1);
-        lexes = lexes && (!build || AppendToken(r, letter));
+        lexes = lexes && (!build || AppendToken(r, ElementToken(t.Symbol.substr(0, 1))));
         ++length, ++p;
         apply(inner);
         continue;

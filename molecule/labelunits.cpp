@@ -34,34 +34,33 @@ bool IsUnitOxygen(const TLabelUnit& U) {
 bool IsUnitSulfurGroup(const TLabelUnit& U) { return U.Count <= 1 && InnerIs(U, u"S", true); }
 // Hydrogen isotopes in brackets ("(D)", "(T)").
 bool IsUnitIsotopeGroup(const TLabelUnit& U) { return InnerIs(U, u"D") || InnerIs(U, u"T"); }
-void Add(TLabelTokens& To, const TLabelTokens& From) { To.insert(To.end(), From.begin(), From.end()); }
-TLabelToken Bracket(TLabelToken::TKind Kind, char16_t C, int32_t Count = 0) {
-  TLabelToken t;
-  t.Kind = Kind, t.Char = C, t.Count = Count;
-  return t;
+void Add(TLabelTokens& To, const TLabelTokens& From) {
+  To.insert(To.end(), From.begin(), From.end());
+}
+// An atom unit other than hydrogen (a carbon group has no symbol).
+bool IsHeavyAtom(const TLabelUnit& U) {
+  return U.Kind == TLabelUnit::Atom && !U.Symbol.empty() && U.Symbol != u"H";
 }
 bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
   return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
          !U.Hydrogens && !U.Counted;
 }
 
-
-// Hydrogens written before the atom they are of ("HN", the H of "OHC"), as a unit.
-TLabelUnit LoneHydrogens(int32_t N) {
+// An atom's unit of its token alone; Bare: its hydrogens left to the next atom.
+TLabelUnit AtomUnit(TLabelToken Tok, bool Bare = false) {
+  if (Bare) Tok.H = 0;
   TLabelUnit u;
-  u.Symbol = u"H";
-  u.Tok.Kind = TLabelToken::Element;
-  u.Tok.Symbol = u"H";
-  u.Tok.Count = N > 1 ? N : 0;
-  u.Counted = u.Tok.Count > 0;
-  u.Toks = {u.Tok};
+  u.Symbol = Tok.Symbol;
+  u.Hydrogens = Tok.H > 0;
+  u.Counted = Tok.Count > 0;
+  u.Tok = Tok;
+  u.Toks = {Tok};
   return u;
 }
+// Hydrogens written before the atom they are of ("HN", the H of "OHC"), as a unit.
+TLabelUnit LoneHydrogens(int32_t N) { return AtomUnit(ElementToken(u"H", N > 1 ? N : 0)); }
 // An atom without hydrogens, charge or count: one the hydrogens before it may be of.
-bool IsBareAtom(const TLabelToken& T) {
-  return T.Kind == TLabelToken::Element && T.Symbol != u"H" && !T.Quoted && T.H == 0 &&
-         T.Count == 0 && T.Charge == 0;
-}
+bool IsBareAtom(const TLabelToken& T) { return IsPlainAtom(T) && T.Symbol != u"H"; }
 
 } // namespace
 
@@ -157,6 +156,7 @@ bool IsTerminalGroup(const TLabelTokens& tokens) {
 
 bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32_t Ways) {
   std::vector<TLabelUnit> raw;
+  const bool towards = (Ways & swWrittenTowards) != 0;
   for (size_t k = 0; k < tokens.size(); ++k) {
     const TLabelToken& t = tokens[k];
     TLabelUnit u;
@@ -192,8 +192,6 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       u.Toks = {t};
       break;
     case TLabelToken::Element: {
-      u.Symbol = t.Symbol;
-      u.Tok = t;
       // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
       // a halogen, which bonds once, always ("FH2C" is "CH2F"); between an atom and an N,
       // either's (an O's or S's go with swHydrogensOfNext).
@@ -206,30 +204,21 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
           t.H > 0 && k + 1 < tokens.size() &&
           ((tokens[k + 1].Kind == TLabelToken::Element && tokens[k + 1].Symbol != u"H") ||
            tokens[k + 1].Kind == TLabelToken::Carbons);
+      u = AtomUnit(t, ofNext);
       if (ofNext) {
-        u.Tok.H = 0;
-        u.Toks = {u.Tok};
-        raw.push_back(u);
+        raw.push_back(std::move(u));
         u = LoneHydrogens(t.H);
         // The next atom's own hydrogens then go before the atom after it ("OHCHN": "OHC"
         // then "HN", the formamido), where that atom has none.
         const TLabelToken& n = tokens[k + 1];
-        if (n.Kind == TLabelToken::Element && n.H > 0 && n.Count == 0 && n.Charge == 0 &&
-            !n.Quoted && k + 2 < tokens.size() && IsBareAtom(tokens[k + 2])) {
+        if (n.H > 0 && IsPlainAtom(n, {}, n.H) && k + 2 < tokens.size() &&
+            IsBareAtom(tokens[k + 2])) {
           raw.push_back(std::move(u));
-          TLabelUnit next;
-          next.Symbol = n.Symbol;
-          next.Tok = n;
-          next.Tok.H = 0;
-          next.Toks = {next.Tok};
-          raw.push_back(std::move(next));
+          raw.push_back(AtomUnit(n, true));
           u = LoneHydrogens(n.H);
           ++k;
         }
       }
-      u.Hydrogens = u.Tok.H > 0;
-      u.Counted = u.Tok.Count > 0;
-      u.Toks = {u.Tok};
       break;
     }
     default:
@@ -243,8 +232,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
     TLabelUnit& a = raw[i];
     const TLabelUnit& g = raw[i + 1];
-    if (a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
-        IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted || !IsUnitIsotopeGroup(g))
+    if (!IsHeavyAtom(a) || IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted ||
+        !IsUnitIsotopeGroup(g))
       continue;
     Add(a.Toks, g.Toks);
     a.Hydrogens = true;
@@ -257,14 +246,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     TLabelUnit& next = raw[i + 1];
     const bool isotope = h.Symbol == u"D" || h.Symbol == u"T";
     if (h.Kind != TLabelUnit::Atom || (h.Symbol != u"H" && !isotope) || h.Tok.H > 0 ||
-        h.Tok.Charge != 0 || next.Kind != TLabelUnit::Atom || next.Symbol.empty() ||
-        next.Symbol == u"H" || next.Hydrogens || next.Counted)
+        h.Tok.Charge != 0 || !IsHeavyAtom(next) || next.Hydrogens || next.Counted)
       continue;
     if (isotope) {
       TLabelToken d = h.Tok;
       d.Count = 0;
-      next.Toks = {next.Tok, Bracket(TLabelToken::Open, u'('), d,
-                   Bracket(TLabelToken::Close, u')', h.Tok.Count)};
+      next.Toks = {next.Tok, MadeToken(TLabelToken::Open, u'('), d,
+                   MadeToken(TLabelToken::Close, u')', h.Tok.Count)};
     } else {
       next.Tok.H = std::max(h.Tok.Count, 1);
       next.Toks = {next.Tok};
@@ -275,12 +263,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   }
   // Written towards its atom, an "(O)" or "(S)" with no atom before it to be on ("(MeO)(O)PO",
   // first or after a bracket) is the next atom's: "P(O)", whose O written last then leads on.
-  for (size_t i = 0; (Ways & swWrittenTowards) != 0 && i + 1 < raw.size(); ++i) {
+  for (size_t i = 0; towards && i + 1 < raw.size(); ++i) {
     TLabelUnit& g = raw[i];
     TLabelUnit& a = raw[i + 1];
     if (g.Kind != TLabelUnit::Group || g.Count > 1 || !(IsUnitOxygen(g) || IsUnitSulfurGroup(g)) ||
-        (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || a.Kind != TLabelUnit::Atom ||
-        a.Symbol.empty() || a.Symbol == u"H" || a.Hydrogens || a.Counted || a.Pendants != 0)
+        (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || !IsHeavyAtom(a) || a.Hydrogens ||
+        a.Counted || a.Pendants != 0)
       continue;
     Add(a.Toks, g.Toks);
     a.Pendants = 1;
@@ -289,7 +277,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
   // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
-  for (size_t i = 0; (Ways & swWrittenTowards) != 0 && i + 1 < raw.size(); ++i)
+  for (size_t i = 0; towards && i + 1 < raw.size(); ++i)
     if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
         IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
         (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2]))) {
@@ -301,15 +289,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     }
   // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
   // "Cl3COC": the C=O written from the left), never hung on the atom before.
-  const auto bareOxygen = [&](size_t o) {
-    return raw[o].Kind == TLabelUnit::Atom && raw[o].Symbol == u"O" && !raw[o].Hydrogens &&
-           !raw[o].Counted && raw[o].Tok.Charge == 0;
+  const auto bare = [&](size_t I, std::u16string_view Symbol) {
+    const TLabelUnit& a = raw[I];
+    return a.Kind == TLabelUnit::Atom && a.Symbol == Symbol && !a.Hydrogens && !a.Counted &&
+           a.Tok.Charge == 0;
   };
-  const auto carbonylBefore = [&](size_t c) {
-    const TLabelUnit& a = raw[c];
-    return a.Kind == TLabelUnit::Atom && a.Symbol == u"C" && !a.Hydrogens && !a.Counted &&
-           a.Tok.Charge == 0 && bareOxygen(c - 1);
-  };
+  const auto bareOxygen = [&](size_t o) { return bare(o, u"O"); };
+  const auto carbonylBefore = [&](size_t c) { return bare(c, u"C") && bareOxygen(c - 1); };
   // With swCarbonylBefore, also a carbon further on whose O follows the first unit (no bare
   // carbon, which has the O itself) or another O ("ClOCOO", "HOOCOO", "MeOOCCH2"), and that
   // has no "(O)" or "(S)" of its own after it.
@@ -332,8 +318,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     raw[c].Pendants = 1;
     raw.erase(raw.begin() + std::ptrdiff_t(c - 1));
   };
-  if ((Ways & swWrittenTowards) != 0 && raw.size() >= 3 && carbonylBefore(raw.size() - 1))
-    takeCarbonyl(raw.size() - 1);
+  if (towards && raw.size() >= 3 && carbonylBefore(raw.size() - 1)) takeCarbonyl(raw.size() - 1);
   if ((Ways & (swWrittenTowards | swCarbonylBefore)) == (swWrittenTowards | swCarbonylBefore))
     for (size_t c = 2; c < raw.size(); ++c)
       if (alsoCarbonylBefore(c)) takeCarbonyl(c);
@@ -384,7 +369,6 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // its groups ("Me3SiO", "Bu3SnO"), or written towards its atom after a nitrogen with its
     // groups ("Me3NS"). Written towards its atom, halogens with a count after an atom that has
     // its groups are the next atom's ("Me3SiF2C").
-    const bool towards = (Ways & swWrittenTowards) != 0;
     const bool countedHalogen = u.Kind == TLabelUnit::Atom && u.Counted && IsLabelHalogen(u.Symbol);
     const bool atomNext = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom;
     const bool afterItsGroups =
@@ -401,8 +385,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                                   (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
                                   raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens &&
                                   !raw[k + 1].Counted;
-    const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
-                        host->Symbol != u"H" && host->Symbol != u"O" &&
+    const bool hostOk = host && IsHeavyAtom(*host) && host->Symbol != u"O" &&
                         !IsLabelHalogen(host->Symbol) && !host->Counted && !afterItsGroups &&
                         !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
@@ -452,9 +435,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                               raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens && host &&
                               (Out.size() < 2 || hasItsGroups() ||
                                host->Pendants == 2 || !host->Before.empty());
-    if ((Ways & swWrittenTowards) != 0 && keeps > 0 && u.Kind == TLabelUnit::Atom &&
-        u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 &&
-        !(host->Symbol == u"C" && beforeCarbon)) {
+    if (towards && keeps > 0 && u.Kind == TLabelUnit::Atom && u.Symbol == u"O" && !u.Hydrogens &&
+        u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
       host->Toks.push_back(own);
@@ -472,14 +454,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // before it: the O after it is its own.
     // Written towards its atom, a lone O with more after it or a lone S after an N is a link,
     // no nitroso ("MeNOCH2" turned round is CH2ON(Me)-, never CH2N(OMe)-; "MeNS" is SN(Me)-).
-    const bool linkAfterN = (Ways & swWrittenTowards) != 0 && kind == 1 && hostOk &&
-                            host->Symbol == u"N" && u.Kind == TLabelUnit::Atom && !u.Counted &&
+    const bool linkAfterN = towards && kind == 1 && hostOk && host->Symbol == u"N" &&
+                            u.Kind == TLabelUnit::Atom && !u.Counted &&
                             (k + 1 < raw.size() || u.Symbol == u"S");
     // Nor a lone O or S on an N without room for its double bond ("MeNO" after a chain turned
     // round is ON(Me)-: the Me is the N's, never the O's).
-    const bool noRoomOnN = (Ways & swWrittenTowards) != 0 && kind == 1 && hostOk &&
-                           host->Symbol == u"N" && u.Kind == TLabelUnit::Atom && !u.Counted &&
-                           !roomFor(2);
+    const bool noRoomOnN = towards && kind == 1 && hostOk && host->Symbol == u"N" &&
+                           u.Kind == TLabelUnit::Atom && !u.Counted && !roomFor(2);
     if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
         (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full &&
         !linkAfterN && !noRoomOnN) {
@@ -491,13 +472,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     }
     // Written towards its atom, an end atom with its hydrogens written last after a carbon with
     // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
-    if ((Ways & swWrittenTowards) != 0 && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom &&
-        IsEndAtomToken(u.Tok) && u.Toks.size() == 1 && host &&
-        host->Kind == TLabelUnit::Atom && host->Hydrogens && !host->Counted &&
-        host->Symbol == u"C" && host->Before.empty()) {
-      host->Toks.push_back(Bracket(TLabelToken::Open, u'('));
+    if (towards && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom && IsEndAtomToken(u.Tok) &&
+        u.Toks.size() == 1 && host && host->Kind == TLabelUnit::Atom && host->Hydrogens &&
+        !host->Counted && host->Symbol == u"C" && host->Before.empty()) {
+      host->Toks.push_back(MadeToken(TLabelToken::Open, u'('));
       Add(host->Toks, u.Toks);
-      host->Toks.push_back(Bracket(TLabelToken::Close, u')'));
+      host->Toks.push_back(MadeToken(TLabelToken::Close, u')'));
       host->Branched = true;
       continue;
     }
@@ -514,8 +494,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                          u.Count >= 2 && nextBare && IsTerminalGroup(u.InnerTokens));
     // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
     // the branch is the next atom's).
-    if ((Ways & swWrittenTowards) != 0 && branch && host && host->Kind == TLabelUnit::Atom &&
-        !host->Symbol.empty() && host->Symbol != u"H" && !IsLabelHalogen(host->Symbol) &&
+    if (towards && branch && host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Symbol) &&
         !host->Counted && roomFor(std::max(u.Count, 1))) {
       Add(host->Toks, u.Toks);
       host->Branched = true;
@@ -528,9 +507,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t i = 0; i + 1 < Out.size(); ++i) {
     TLabelUnit& g = Out[i];
     TLabelUnit& a = Out[i + 1];
-    if (!countedBefore(g) || a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
-        !a.Before.empty())
-      continue;
+    if (!countedBefore(g) || !IsHeavyAtom(a) || !a.Before.empty()) continue;
     a.Before.push_back(std::move(g));
     Out.erase(Out.begin() + std::ptrdiff_t(i));
   }
@@ -546,15 +523,14 @@ bool Reversed(TLabelTokens& Out, const std::vector<TLabelUnit>& Units, bool Deep
 // Deep: a bracketed group's content reversed. False where the text does not lex.
 bool AddUnit(TLabelTokens& Out, const TLabelUnit& U, bool Deep = false, uint32_t Ways = 0,
              int32_t Depth = 0) {
-  const auto all = [&Out](const TLabelTokens& T) { return AppendTokens(Out, T.data(), T.data() + T.size()); };
   if (U.Kind == TLabelUnit::Group && Deep && Depth < MaxLabelNesting) {
     std::vector<TLabelUnit> inner;
     if (SplitUnits(U.InnerTokens, inner, Ways) && !inner.empty())
       return AppendToken(Out, U.Toks.front()) && Reversed(Out, inner, true, Ways, Depth + 1) &&
              AppendToken(Out, U.Toks.back());
   }
-  return all(U.Toks) && (U.Kind != TLabelUnit::Atom || U.Before.empty() ||
-                         AddUnit(Out, U.Before[0], Deep, Ways, Depth));
+  return AppendTokens(Out, U.Toks) && (U.Kind != TLabelUnit::Atom || U.Before.empty() ||
+                                       AddUnit(Out, U.Before[0], Deep, Ways, Depth));
 }
 
 // The units in reverse order; Deep: the content of bracketed groups reversed too (no deeper
@@ -579,11 +555,10 @@ TLabelTokens WithoutMarks(const TLabelTokens& T) {
   TLabelTokens r;
   for (const TLabelToken& t : T) {
     if (t.Kind == TLabelToken::RuleOpen) continue;
-    TLabelToken count;
-    count.Kind = TLabelToken::Number, count.Count = t.Count;
     // A rule's count stays after its formula, where it is read as the text reads it.
-    if (!(t.Kind != TLabelToken::RuleClose ? AppendToken(r, t)
-                                           : t.Count < 2 || AppendToken(r, count)))
+    if (!(t.Kind != TLabelToken::RuleClose
+              ? AppendToken(r, t)
+              : t.Count < 2 || AppendToken(r, MadeToken(TLabelToken::Number, 0, t.Count))))
       return {};
   }
   return r;
@@ -599,19 +574,14 @@ char16_t TakeSign(TLabelTokens& t, bool* Leading) {
     t.pop_back();
     return plus ? u'+' : u'~';
   }
-  if (minus(t.front()) && !minus(t[1])) {
-    t.erase(t.begin());
-    if (Leading) *Leading = true;
-    return u'~';
-  }
+  const bool minusFirst = minus(t.front()) && !minus(t[1]);
   // "+H3N", "+Me3N": an onium written from its far end.
-  if (t.front().Kind == TLabelToken::Sign && t.front().Char == u'+' &&
-      t[1].Kind != TLabelToken::Sign && !minus(t[1])) {
-    t.erase(t.begin());
-    if (Leading) *Leading = true;
-    return u'+';
-  }
-  return 0;
+  const bool plusFirst = t.front().Kind == TLabelToken::Sign && t.front().Char == u'+' &&
+                         t[1].Kind != TLabelToken::Sign && !minus(t[1]);
+  if (!minusFirst && !plusFirst) return 0;
+  t.erase(t.begin());
+  if (Leading) *Leading = true;
+  return minusFirst ? u'~' : u'+';
 }
 
 std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, bool FirstUnit,
@@ -672,7 +642,7 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   TLabelTokens r;
   for (const TLabelUnit& u : units)
     if (!(u.Kind == TLabelUnit::Atom && !u.Before.empty()
-              ? AddUnit(r, u.Before[0]) && AppendTokens(r, u.Toks.data(), u.Toks.data() + u.Toks.size())
+              ? AddUnit(r, u.Before[0]) && AppendTokens(r, u.Toks)
               : AddUnit(r, u)))
       return std::nullopt;
   return r;
@@ -693,7 +663,7 @@ std::optional<TLabelTokens> WithChargeOnFirst(const TLabelTokens& T, char16_t Si
     if (t.Count > 1) r.push_back(rest);
     r.insert(r.end(), T.begin() + std::ptrdiff_t(k + 1), T.end());
     TLabelTokens joined;
-    if (!AppendTokens(joined, r.data(), r.data() + r.size())) return std::nullopt;
+    if (!AppendTokens(joined, r)) return std::nullopt;
     return joined;
   }
   return std::nullopt;
