@@ -56,7 +56,14 @@ endif()
 if(TBX_SANITIZE)
   set(TBX_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
-  target_compile_options(tbx_options INTERFACE ${TBX_SAN_FLAGS})
+  # The checks whose instrumentation of the framework's macro-made code took much of the
+  # test programs' compile: scopes of locals, dynamic types, and the checks of each pointer
+  # a test's code uses (null, alignment, the object's size, overflow of its arithmetic;
+  # the address checks still catch what a wrong pointer reaches). The libraries keep them.
+  # They follow the flags above: a later -fsanitize=undefined turns back on each check an
+  # earlier -fno-sanitize turned off, and a target's own options come before these.
+  target_compile_options(tbx_options INTERFACE ${TBX_SAN_FLAGS}
+    "$<$<BOOL:$<TARGET_PROPERTY:TBX_TEST_PROGRAM>>:-fno-sanitize-address-use-after-scope;-fno-sanitize=vptr,null,alignment,object-size,pointer-overflow>")
   target_link_options(tbx_options INTERFACE ${TBX_SAN_FLAGS})
 endif()
 
@@ -272,14 +279,9 @@ function(tbx_tests lib)
     target_compile_options(${exe} PRIVATE -Og)
   elseif(TBX_BENCH)
     target_compile_options(${exe} PRIVATE -O1)
-  elseif(TBX_SANITIZE)
-    # The checks whose instrumentation of the framework's macro-made code took much of the
-    # test programs' compile: scopes of locals, dynamic types, and the checks of each pointer
-    # a test's code uses (null, alignment, the object's size, overflow of its arithmetic;
-    # the address checks still catch what a wrong pointer reaches). The libraries keep them.
-    target_compile_options(${exe} PRIVATE -fno-sanitize-address-use-after-scope
-                           -fno-sanitize=vptr,null,alignment,object-size,pointer-overflow)
   endif()
+  # The sanitizer build leaves some checks out of the test programs' own code (above).
+  set_target_properties(${exe} PROPERTIES TBX_TEST_PROGRAM ON)
   tbx_link_resources(${exe})
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
     # The program's heavy parts as entries of their own; its entry runs the rest.
