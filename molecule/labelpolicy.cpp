@@ -279,13 +279,10 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
 }
 
 bool SymbolThenChalcogen(const TLabelTokens& t) {
-  auto symbol = [&](const TLabelToken& T) {
-    return IsPlainSymbol(T) && T.Count == 0 && T.Symbol.size() == 2 && !IsLabelHalogen(T.Symbol);
-  };
-  if (!LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) || t.size() < 2 || !symbol(t[0]))
+  if (!LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) || t.size() < 2 || !IsPlainAtom(t[0]) ||
+      t[0].Symbol.size() != 2 || IsLabelHalogen(t[0].Symbol))
     return false;
-  if (t.size() == 2)
-    return IsPlainSymbol(t[1]) && t[1].Count == 0 && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
+  if (t.size() == 2) return IsPlainAtom(t[1]) && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
   // With more written after it, a metal's symbol only: its O or S, counted or a rule's first
   // atom, is its link on ("PuOCH2", "NpO2C", "TbOMeN"), and a metal's oxide read from its
   // end is no reading of it.
