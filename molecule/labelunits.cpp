@@ -79,19 +79,6 @@ TLabelUnit LoneHydrogens(int32_t N) { return AtomUnit(ElementToken(u"H", N > 1 ?
 // An atom without hydrogens, charge or count: one the hydrogens before it may be of.
 bool IsBareAtom(const TLabelToken& T) { return IsPlainAtom(T) && T.Symbol != u"H"; }
 
-} // namespace
-
-bool IsHydrogensBeforeNitrogen(const TLabelToken& A, const TLabelToken& B) {
-  return A.Kind == TLabelToken::Element && A.Symbol != u"H" && !IsLabelHalogen(A.Symbol) &&
-         A.H > 0 && B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
-}
-
-int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
-  const TValenceRow* row = ValenceRowOfSymbol(Symbol, CaseSensitive);
-  return row && ValenceCount(*row) > 0 ? LowestValence(*row) : -1;
-}
-
-namespace {
 // The bonds an atom's unit text takes on it: its hydrogens (deuterium and tritium in brackets
 // too), halogens and oxygens written on it (an O two), its bracketed branches, one each.
 int32_t BondsWrittenOn(const TLabelTokens& t) {
@@ -111,7 +98,18 @@ int32_t BondsWrittenOn(const TLabelTokens& t) {
   }
   return n;
 }
+
 } // namespace
+
+bool IsHydrogensBeforeNitrogen(const TLabelToken& A, const TLabelToken& B) {
+  return A.Kind == TLabelToken::Element && A.Symbol != u"H" && !IsLabelHalogen(A.Symbol) &&
+         A.H > 0 && B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
+}
+
+int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
+  const TValenceRow* row = ValenceRowOfSymbol(Symbol, CaseSensitive);
+  return row && ValenceCount(*row) > 0 ? LowestValence(*row) : -1;
+}
 
 bool IsEndAtomToken(const TLabelToken& T) {
   if (T.Kind != TLabelToken::Element || T.Quoted || T.Charge != 0 || T.Count != 0 || T.H == 0 ||
@@ -125,6 +123,14 @@ bool IsTerminalGroup(const TLabelTokens& tokens) {
   if (tokens.empty()) return false;
   // Valence left over and atoms, per bracket level; a count multiplies its level.
   std::vector<std::pair<int64_t, int64_t>> level{{0, 0}};
+  // N copies of Atoms atoms with Free valence left over, added to the innermost level; false
+  // past the atoms any group is read into: no end group, and counts multiplied through deeper
+  // brackets stay far from overflowing.
+  const auto add = [&](int64_t N, int64_t Free, int64_t Atoms) {
+    level.back().first += N * Free;
+    level.back().second += N * Atoms;
+    return level.back().second <= MaxExpandedAtoms;
+  };
   for (const TLabelToken& t : tokens) {
     switch (t.Kind) {
     case TLabelToken::Open:
@@ -137,12 +143,7 @@ bool IsTerminalGroup(const TLabelTokens& tokens) {
       if (level.size() < 2) return false;
       const auto [free, atoms] = level.back();
       level.pop_back();
-      const int64_t n = std::max(t.Count, 1);
-      level.back().first += n * free;
-      level.back().second += n * atoms;
-      // Past the atoms any group is read into: no end group, and counts multiplied through
-      // deeper brackets stay far from overflowing.
-      if (level.back().second > MaxExpandedAtoms) return false;
+      if (!add(std::max(t.Count, 1), free, atoms)) return false;
       break;
     }
     case TLabelToken::Carbons:
@@ -151,11 +152,7 @@ bool IsTerminalGroup(const TLabelTokens& tokens) {
       break;
     case TLabelToken::Element: {
       const int32_t lowest = LowestLabelValence(t.Symbol, !t.Quoted);
-      if (lowest < 0) return false;
-      const int64_t n = std::max(t.Count, 1);
-      level.back().first += n * (lowest - t.H);
-      level.back().second += n;
-      if (level.back().second > MaxExpandedAtoms) return false;
+      if (lowest < 0 || !add(std::max(t.Count, 1), lowest - t.H, 1)) return false;
       break;
     }
     case TLabelToken::Prefix:
@@ -338,6 +335,9 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t k = 0; k < raw.size(); ++k) {
     TLabelUnit& u = raw[k];
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
+    // What the unit is and what follows it, as the rules below ask.
+    const TLabelUnit* next = k + 1 < raw.size() ? &raw[k + 1] : nullptr;
+    const bool atom = u.Kind == TLabelUnit::Atom, atomNext = next && next->Kind == TLabelUnit::Atom;
     // Whether the host has room for N more bonds besides its neighbours in the chain (the unit
     // before it and the next one, or the attachment after the last): its lowest valence (an
     // S or P with its oxygens its highest), less what is written on it and before it.
@@ -361,34 +361,32 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // its groups ("Me3SiO", "Bu3SnO"), or written towards its atom after a nitrogen with its
     // groups ("Me3NS"). Written towards its atom, halogens with a count after an atom that has
     // its groups are the next atom's ("Me3SiF2C").
-    const bool countedHalogen = u.Kind == TLabelUnit::Atom && u.Counted && IsLabelHalogen(u.Symbol);
-    const bool atomNext = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom;
-    const bool afterItsGroups = host && hasItsGroups() &&
-                                ((!KeepsOxygens(host->Symbol) && host->Symbol != u"N") ||
-                                 (towards && host->Symbol == u"N" && u.Kind == TLabelUnit::Atom &&
-                                  IsLabelChalcogen(u.Symbol)) ||
-                                 (towards && countedHalogen && atomNext));
+    const bool countedHalogen = atom && u.Counted && IsLabelHalogen(u.Symbol);
+    const bool afterItsGroups =
+        host && hasItsGroups() &&
+        ((!KeepsOxygens(host->Symbol) && host->Symbol != u"N") ||
+         (towards && host->Symbol == u"N" && atom && IsLabelChalcogen(u.Symbol)) ||
+         (towards && countedHalogen && atomNext));
     // Written towards its atom, halogens with a count between an atom other than carbon (or
     // one without room for them) and a bare carbon are that carbon's ("AcSCl2C", "CH3CH2F2C":
     // CCl2, CF2 turned round; "CF2CF2C" keeps its CF2).
     const bool ofBareCarbonNext = host && towards && countedHalogen && atomNext &&
                                   (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
-                                  IsBareUnit(raw[k + 1], u"C");
-    const bool hostOk = host && IsHeavyAtom(*host) && host->Symbol != u"O" &&
-                        !IsLabelHalogen(host->Symbol) && !host->Counted && !afterItsGroups &&
-                        !ofBareCarbonNext;
+                                  IsBareUnit(*next, u"C");
+    const bool hostTakes =
+        host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Symbol) && !host->Counted;
+    const bool hostOk = hostTakes && host->Symbol != u"O" && !afterItsGroups && !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
     if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
         host->Tok.Code == cgBenzenehexayl && host->Toks.size() == 1 &&
-        ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) &&
-          u.Tok.Charge == 0) ||
+        ((countedHalogen && u.Tok.Count == 5 && u.Tok.Charge == 0) ||
          (u.Count == 5 && IsUnitIsotopeGroup(u)))) {
       Add(host->Toks, u.Toks);
       host->Pendants = 2;
       continue;
     }
     int32_t kind = 0;
-    if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
+    if (atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsLabelChalcogen(u.Symbol)) kind = 1;
       else if (IsLabelHalogen(u.Symbol)) kind = 2;
     } else if (IsChalcogenGroup(u)) {
@@ -396,21 +394,19 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     }
     // An O or S whose hydrogens are taken as the N's after it links the two ("NCOHN": NC-O-NH,
     // the cyanate turned round), where the N's are as likely as its own.
-    if (kind == 1 && (Ways & swNitrogenHydrogensOfNext) != 0 && u.Kind == TLabelUnit::Atom &&
-        !u.Counted && k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
-        raw[k + 1].Symbol == u"N" && raw[k + 1].HydrogensBefore)
+    if (kind == 1 && (Ways & swNitrogenHydrogensOfNext) != 0 && atom && !u.Counted && atomNext &&
+        next->Symbol == u"N" && next->HydrogensBefore)
       kind = 0;
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
-    if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
+    if (IsSulfurOrPhosphorus(u) && next && IsUnitOxygen(*next)) kind = 0;
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
     // Never an S's, Se's or P's own oxygen: "MeSO" is methylsulfinyl, "PhSeO" phenylseleninyl.
-    const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
-                         u.Kind == TLabelUnit::Atom && !u.Counted &&
+    const bool ownLast = (Ways & swLastOwn) != 0 && !next && kind == 1 && atom && !u.Counted &&
                          !(hostOk && KeepsOxygens(host->Symbol));
     // An atom that has its oxygens takes no plain O or S after them ("MeSO2O", "MeC(O)O",
     // "Me2NC(O)S": the O or S leads on).
-    const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
-                      u.Kind == TLabelUnit::Atom && IsLabelChalcogen(u.Symbol);
+    const bool full =
+        hostOk && (host->OwnOxygens || host->Pendants == 1) && atom && IsLabelChalcogen(u.Symbol);
     // Written towards its atom, the oxygens after an S, Se, P or C beyond those it keeps
     // double-bonded (two, one on P and C) lead on towards the attachment: "CF3SO3" is
     // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
@@ -421,12 +417,11 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     const int32_t keeps = host ? OxygensKeptOn(*host) : 0;
     // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it,
     // where the carbon before them has its groups; "CH3CO2C(O)" is the acetoxy.)
-    const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
-                              raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens && host &&
-                              (Out.size() < 2 || hasItsGroups() ||
-                               host->Pendants == 2 || !host->Before.empty());
-    if (towards && keeps > 0 && u.Kind == TLabelUnit::Atom && u.Symbol == u"O" && !u.Hydrogens &&
-        u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
+    const bool beforeCarbon =
+        atomNext && next->Symbol == u"C" && !next->Hydrogens && host &&
+        (Out.size() < 2 || hasItsGroups() || host->Pendants == 2 || !host->Before.empty());
+    if (towards && keeps > 0 && atom && u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 &&
+        u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
       host->Toks.push_back(own);
@@ -438,9 +433,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     }
     // Written towards its atom, a lone O with more after it or a lone S after an N is a link,
     // no nitroso ("MeNOCH2" turned round is CH2ON(Me)-, never CH2N(OMe)-; "MeNS" is SN(Me)-).
-    const bool onN = towards && kind == 1 && hostOk && host->Symbol == u"N" &&
-                     u.Kind == TLabelUnit::Atom && !u.Counted;
-    const bool linkAfterN = onN && (k + 1 < raw.size() || u.Symbol == u"S");
+    const bool onN = towards && kind == 1 && hostOk && host->Symbol == u"N" && atom && !u.Counted;
+    const bool linkAfterN = onN && (next || u.Symbol == u"S");
     // Nor a lone O or S on an N without room for its double bond ("MeNO" after a chain turned
     // round is ON(Me)-: the Me is the N's, never the O's).
     const bool noRoomOnN = onN && !roomFor(2);
@@ -449,15 +443,15 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         !linkAfterN && !noRoomOnN) {
       Add(host->Toks, u.Toks);
       host->Pendants = kind;
-      if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
+      if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && atom)
         host->OwnOxygens = true;
       continue;
     }
     // Written towards its atom, an end atom with its hydrogens written last after a carbon with
     // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
-    if (towards && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom && IsEndAtomToken(u.Tok) &&
-        u.Toks.size() == 1 && host && host->Kind == TLabelUnit::Atom && host->Hydrogens &&
-        !host->Counted && host->Symbol == u"C" && host->Before.empty()) {
+    if (towards && !next && atom && IsEndAtomToken(u.Tok) && u.Toks.size() == 1 && host &&
+        host->Kind == TLabelUnit::Atom && host->Hydrogens && !host->Counted &&
+        host->Symbol == u"C" && host->Before.empty()) {
       host->Toks.push_back(MadeToken(TLabelToken::Open, u'('));
       Add(host->Toks, u.Toks);
       host->Toks.push_back(MadeToken(TLabelToken::Close, u')'));
@@ -469,16 +463,14 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // them cannot carry ("OSiMe2O", "HOCH2CMe2": an O, S or halogen next, or nothing), never
     // links ("(CH2)2").
     const bool nextBare =
-        k + 1 >= raw.size() ||
-        (raw[k + 1].Kind == TLabelUnit::Atom && !raw[k + 1].Hydrogens &&
-         (IsLabelChalcogen(raw[k + 1].Symbol) || IsLabelHalogen(raw[k + 1].Symbol)));
+        !next || (atomNext && !next->Hydrogens &&
+                  (IsLabelChalcogen(next->Symbol) || IsLabelHalogen(next->Symbol)));
     const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
                         ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
                          u.Count >= 2 && nextBare && IsTerminalGroup(u.InnerTokens));
     // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
     // the branch is the next atom's).
-    if (towards && branch && host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Symbol) &&
-        !host->Counted && roomFor(std::max(u.Count, 1))) {
+    if (towards && branch && hostTakes && roomFor(std::max(u.Count, 1))) {
       Add(host->Toks, u.Toks);
       host->Branched = true;
       continue;
