@@ -35,6 +35,16 @@ std::u16string WithSep(std::u16string Dir) {
   return Dir;
 }
 
+// Text is element symbols only (with their hydrogens and counts), or nothing.
+bool ElementSymbolsOnly(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || !ElementTable) return false;
+  return std::all_of(t.begin(), t.end(), [](const TLabelToken& K) {
+    return K.Kind == TLabelToken::Element && !K.Quoted && K.Charge == 0 &&
+           ElementTable->GetNameInd(K.Symbol, true) >= 0;
+  });
+}
+
 } // namespace
 
 std::u16string TSubStrItem::ChangeStr(std::u16string_view Text) const {
@@ -108,20 +118,6 @@ std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
   const std::optional<TLabelTokens> r = ChangeStrAtStartsMarked(TLabelCut(Text), false);
   return r ? TokensText(*r) : std::u16string(Text);
 }
-
-namespace {
-
-// Text is element symbols only (with their hydrogens and counts), or nothing.
-bool ElementSymbolsOnly(std::u16string_view Text) {
-  TLabelTokens t;
-  if (!LexLabel(Text, t) || !ElementTable) return false;
-  return std::all_of(t.begin(), t.end(), [](const TLabelToken& K) {
-    return K.Kind == TLabelToken::Element && !K.Quoted && K.Charge == 0 &&
-           ElementTable->GetNameInd(K.Symbol, true) >= 0;
-  });
-}
-
-} // namespace
 
 void TSubStrings::MarkCompoundRules() {
   for (TSubStrItem& i : FItems) {
