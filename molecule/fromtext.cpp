@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/labelaudit.h"
@@ -367,11 +368,8 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
     }
   if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Cut) : nullptr) {
     TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
-    for (size_t p = 0; p <= rule->FNewStr.size();) {
-      const size_t e = std::min(rule->FNewStr.find(u'|', p), rule->FNewStr.size());
-      r.Detail.push_back(rule->FNewStr.substr(p, e - p));
-      p = e + 1;
-    }
+    std::u16string name;
+    for (int32_t p = 1; GetNextField(rule->FNewStr, p, u"|", name);) r.Detail.push_back(name);
     return r;
   }
   const std::vector<std::u16string> texts =
@@ -580,24 +578,12 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
       DeleteBond(g, nb[From].N);
       SetBond(ring[ToCarbon], nb[From].N, nb[From].Conn, true);
     };
-    switch (code) {
-    case cgAlkylene:
-      move(1, carbons - 1);
-      break;
-    case cgPhenylene:
-      move(1, position - 1);
-      break;
-    case cgBenzenetriyl:
-      move(1, 2);
-      move(2, 4);
-      break;
-    case cgBenzenehexayl: {
-      const size_t first = nb.size() >= 6 ? 1 : 0;
-      for (int32_t k = 0; k < 5; ++k) move(first + k, k + 1);
-      break;
-    }
-    default: break;
-    }
+    if (code == cgAlkylene) move(1, carbons - 1);
+    if (code == cgPhenylene) move(1, position - 1);
+    if (code == cgBenzenetriyl) move(1, 2), move(2, 4);
+    if (code == cgBenzenehexayl)
+      for (size_t k = 0, first = nb.size() >= 6 ? 1 : 0; k < 5; ++k)
+        move(first + k, int32_t(k) + 1);
   }
 }
 

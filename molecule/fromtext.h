@@ -80,19 +80,15 @@ public:
   // drawn left, a propargylamine as written and an unsaturated imine turned round).
   //
   // Bonding. Every bonding of the atoms in text order and of every valence choice is weighed
-  // (BestBondings). Hard limits: no halogen with more than one bond and no two halogens bonded, no
-  // O-O bond between oxygens not written side by side, no O bonded to two others, no bond between
-  // copies of one O or halogen made by a count ("O3", "F2"), no S, P, Se or halogen above its
-  // lowest valence without an O, halogen or "(S)" written on it, no CH2 or CH3 entered by a
-  // multiple bond without a prefix (but the vinyl end, a CH2 written last after a CH: "CH2CHCH2"),
-  // no double bond from an S to a C or S written after it without a prefix, no hydrogen the text
-  // writes dropped, ends written with a count ("F3", "(CH3)2") on one atom (but one on each of the
-  // oxygens with a count before them: "PO3Me2"); a label whose only bondings break them is refused.
-  // Then, fewer first: the hydrogens and ends written last as atoms of their own given to the
-  // atoms before them (WithTrailingHydrogensFolded, WithTrailingEndsOnOxygens; as written costs a
-  // step); then the score (TBondingScore: "N3", "OOH", "CCH", C=S and S=O, atoms raised). Where
-  // equally good bondings give different molecules, or more are as good than are compared
-  // (MaxTiedBondings), the label is refused.
+  // (BestBondings, the bonding weights and TBondingScore). Hard limits besides the weights: no
+  // two halogens bonded, no O-O bond between oxygens not written side by side, no S, P, Se or
+  // halogen above its lowest valence without an O, halogen or "(S)" written on it, no double bond
+  // from an S to a C or S written after it without a prefix, no hydrogen the text writes dropped;
+  // a label whose only bondings break them is refused. The hydrogens and ends written last as
+  // atoms of their own given to the atoms before them come first (WithTrailingHydrogensFolded,
+  // WithTrailingEndsOnOxygens; as written costs a step). Where equally good bondings give
+  // different molecules, or more are as good than are compared (MaxTiedBondings), the label is
+  // refused.
   // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
                                                    TLabelSide Side, TWorkBudget& Budget);
