@@ -417,11 +417,10 @@ std::u16string TokenText(const TLabelToken& T) {
   case TLabelToken::Position:
     return T.Symbol;
   case TLabelToken::Close:
-    return std::u16string(1, T.Char) + CountText(T.Count);
+  case TLabelToken::RuleClose:
+    return (T.Kind == TLabelToken::Close ? T.Char : RuleEndMark) + CountText(T.Count);
   case TLabelToken::RuleOpen:
     return std::u16string(1, RuleStartMark);
-  case TLabelToken::RuleClose:
-    return RuleEndMark + CountText(T.Count);
   case TLabelToken::Prefix:
     return T.Bond == bcDouble ? u"=" : u"%";
   case TLabelToken::Separator:
