@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/labelaudit.h"
@@ -79,11 +80,7 @@ struct TLabelOutcome {
   bool OverBudget = false;
   // Nil because readings gave different molecules, not because none read.
   bool Ambiguous = false;
-  static TLabelOutcome OutOfBudget() {
-    TLabelOutcome r;
-    r.OverBudget = true;
-    return r;
-  }
+  static TLabelOutcome OutOfBudget() { return {nullptr, true}; }
 };
 
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
@@ -140,10 +137,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   const std::optional<TLabelTokens> marked = Applied.Marked(Plain, false);
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked tokens: every stage below takes them (none where they do not lex).
-  const TLabelTokens cut = marked.value_or(TLabelTokens());
-  const bool generic = IsGenericLabel(S) && TokensText(WithoutMarks(cut)) == S;
-  if (!generic) {
-    texts.emplace_back(WithoutMarks(cut), 0);
+  const TLabelTokens cut = marked.value_or(TLabelTokens()), unmarked = WithoutMarks(cut);
+  if (!IsGenericLabel(S) || TokensText(unmarked) != S) {
+    texts.emplace_back(unmarked, 0);
     if (rules)
       if (TLabelTokens other = WithoutMarks(Applied.Marked(Plain, true).value_or(TLabelTokens()));
           TokensText(other) != TokensText(texts.front().first))
@@ -160,11 +156,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       (cut.size() > 2 ||
        (texts.size() == 1 && across.empty() && TokensText(texts.front().first) == Applied.Label())))
     return {};
-  // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
-  // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
-  // reverse order, brackets as written or reversed too). Each way of splitting that departs
-  // from the text (hydrogens between an O or S and the next atom left on the O or S, an O or
-  // S written last read as the attachment) costs a step.
+  // Read towards its atom (Create's "Direction"): each way of splitting that departs from the
+  // text costs a step.
   // Turned round, an O written between a carbon and the unit before it may also be the
   // carbon's carbonyl ("ClOC", "HOOC" written from the far end): those readings (carbonyl)
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
@@ -301,6 +294,10 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   if (TLabelTokens t; RefusedAt(TLabelStage::Cut, whole.All(t) ? t : TLabelTokens())) return {};
   TRuleReadings applied(whole, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
+  // The outcome given, or out of budget where the budget has ended.
+  const auto outcome = [&](TLabelOutcome R = {}) {
+    return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(R);
+  };
   // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
   // Me and sBu); every rule is looked for where each character of the label starts (true once
   // the budget has ended, which the caller then answers).
@@ -310,8 +307,7 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
       return true;
     return RulesCutTwoWays(applied.Label(), rules->RuleTexts());
   };
-  if (r.Mol && IsRadical && rules && cutTwoWays())
-    return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
+  if (r.Mol && IsRadical && rules && cutTwoWays()) return outcome();
   const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
   // Whether a compound rule was applied: the marked text differs from the plain units'. A
   // signed label is compared with its sign, each way applied once more.
@@ -323,22 +319,19 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   };
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
-    return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(r);
+    return outcome(std::move(r));
   TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, applied, budget);
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units.
   if (unread) {
-    if (plain.Mol && IsRadical && cutTwoWays())
-      return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
+    if (plain.Mol && IsRadical && cutTwoWays()) return outcome();
     return plain.Mol ? std::move(plain) : std::move(r);
   }
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
-  if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail, budget)) {
-    if (budget.Spent()) return TLabelOutcome::OutOfBudget();
-    return {};
-  }
+  if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail, budget))
+    return outcome();
   return r;
 }
 
@@ -375,11 +368,8 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
     }
   if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Cut) : nullptr) {
     TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
-    for (size_t p = 0; p <= rule->FNewStr.size();) {
-      const size_t e = std::min(rule->FNewStr.find(u'|', p), rule->FNewStr.size());
-      r.Detail.push_back(rule->FNewStr.substr(p, e - p));
-      p = e + 1;
-    }
+    std::u16string name;
+    for (int32_t p = 1; GetNextField(rule->FNewStr, p, u"|", name);) r.Detail.push_back(name);
     return r;
   }
   const std::vector<std::u16string> texts =
@@ -572,44 +562,28 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
       if (e.N > 0) nb.push_back(e);
     atom->Name = u"C ";
     atom->Reserved = {};
-    const int32_t carbons = code <= cgPhenylene && code >= cgBenzenehexayl ? 6 : n;
+    const bool benzene = code <= cgPhenylene && code >= cgBenzenehexayl;
+    const int32_t carbons = benzene ? 6 : n;
     std::vector<int32_t> ring{g};
     for (int32_t k = 1; k < carbons; ++k)
       ring.push_back(AddAtom(*NewAtomRecord(AtomsCount() + 1, u"C ")) ->Num);
     const bool isRing = code != cgAlkyl && code != cgAlkylene;
-    const int32_t bonds = isRing ? carbons : carbons - 1;
-    for (int32_t k = 0; k < bonds; ++k) {
-      int32_t bond = bcSingle;
-      if (code == cgAryl || code == cgPhenylene || code == cgBenzenetriyl ||
-          code == cgBenzenehexayl)
-        bond = k % 2 == 0 ? bcDouble : bcSingle;
-      else if (code == cgOddRing)
-        bond = k % 2 == 0 ? bcSingle : bcDouble;
-      SetBond(ring[k], ring[(k + 1) % carbons], bond, true);
-    }
+    // Rings of alternating bonds: from a double (benzene rings, aryls) or a single (odd rings).
+    const int32_t even = benzene || code == cgAryl ? bcDouble : bcSingle,
+                  odd = code == cgOddRing ? bcDouble : bcSingle;
+    for (int32_t k = 0; k < (isRing ? carbons : carbons - 1); ++k)
+      SetBond(ring[k], ring[(k + 1) % carbons], k % 2 == 0 ? even : odd, true);
     auto move = [&](size_t From, int32_t ToCarbon) {
       if (From >= nb.size() || nb[From].N <= 0) return;
       DeleteBond(g, nb[From].N);
       SetBond(ring[ToCarbon], nb[From].N, nb[From].Conn, true);
     };
-    switch (code) {
-    case cgAlkylene:
-      move(1, carbons - 1);
-      break;
-    case cgPhenylene:
-      move(1, position - 1);
-      break;
-    case cgBenzenetriyl:
-      move(1, 2);
-      move(2, 4);
-      break;
-    case cgBenzenehexayl: {
-      const size_t first = nb.size() >= 6 ? 1 : 0;
-      for (int32_t k = 0; k < 5; ++k) move(first + k, k + 1);
-      break;
-    }
-    default: break;
-    }
+    if (code == cgAlkylene) move(1, carbons - 1);
+    if (code == cgPhenylene) move(1, position - 1);
+    if (code == cgBenzenetriyl) move(1, 2), move(2, 4);
+    if (code == cgBenzenehexayl)
+      for (size_t k = 0, first = nb.size() >= 6 ? 1 : 0; k < 5; ++k)
+        move(first + k, int32_t(k) + 1);
   }
 }
 

@@ -47,69 +47,48 @@ public:
   // own steps did is not kept (the next call reads the label again). Any other exception (out
   // of memory, a fault of the program) leaves as itself and is not kept.
   //
-  // Marks and ions. A label that starts with a stereo descriptor ("(S)-CH(OH)Me", "rac-",
-  // "cis-", "D-") is refused, as is one with a number between two elements that may be the
-  // first's count or the second's mass number ("C15N") or an abbreviation of several meanings
-  // ("Ns"): NamedLabelRefusal names them. A mass number before its atom is its isotope
-  // ("13CH3", "CH(18F)2"; below the atomic number, "3CH3", nothing reads); a ring position
-  // before or after the label goes on its one C6H4 ("o-ClC6H4", "C6H4OMe-p"; with none the
-  // label is refused). Ions written after a blank are a salt ("NMe3+ I-", "I- Me3N+", a salt's
-  // rule "BF3K"): one part is read bonded to the atom, each other as a species of its own
-  // (IsRadical only), all in the one molecule; where no part or two bond, or a part reads
-  // neither way, the label is refused.
+  // Marks and ions. A label NamedLabelRefusal names is refused ("(S)-CH(OH)Me", "C15N", "Ns").
+  // A mass number before its atom is its isotope ("13CH3", "CH(18F)2"; below the atomic number,
+  // "3CH3", nothing reads); a ring position goes on the label's one C6H4 (RingPositionsPlaced).
+  // Ions written after a blank are a salt ("NMe3+ I-", "I- Me3N+", a salt's rule "BF3K"): one
+  // part is read bonded to the atom, each other as a species of its own (IsRadical only), all in
+  // the one molecule; where no part or two bond, or a part reads neither way, it is refused.
   //
-  // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
-  // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
-  // rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N with two
-  // "iPr"), that reading is the group wherever it bonds ("OsBu": sec-butoxy, "SOsBu": the
-  // sulfoxide's sBu, "SnBu": butylthio), the two-letter one only where it does not ("SnBu3",
-  // "SnBu2Cl": tin, not S bonding four). Where a compound rule (element symbols around another
-  // rule's text: "OMe", "NMe2", "CO2Et") was applied, the label is read again as its plain units,
-  // each name rule alone ("EtOMeNC(O)": EtO, MeN, C(O)); where both give a molecule they must give
-  // the same. A label a rule rewrites is never read again as bare element symbols, and a generic
-  // label is read only as a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+",
-  // "-O2C") is the charge of the last atom when the text ends with one ("COO~"), else of the first.
+  // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start, as
+  // ChangeStrAtStartsMarked says (never at an O written on an S or P: "SOMe"), also from the
+  // second letter of a two-letter symbol ("NiPr2", weighed as the row SymbolFirst says); where a
+  // compound rule ("OMe", "NMe2", "CO2Et") was applied, the label is read again as its plain
+  // units ("EtOMeNC(O)": EtO, MeN, C(O)), and where both give a molecule they must give the same.
+  // A label a rule rewrites is never read again as bare element symbols, and a generic label is
+  // read only as a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+", "-O2C")
+  // goes on an atom as WithCharge and WithChargeOnFirst say.
   //
   // Direction. Drawn to the right of its atom (Side Right) a group is read as written, and
   // as written from the left too only where that reading has no bonding at all (its first
   // atom cannot bond: "BnO", "PivO"). Otherwise (IsRadical) it is also read as written from
-  // the left, towards its atom ("MeO", "HO2C", "MeSO2", "OHC"): its units in reverse order,
-  // each unit an atom with its charge, hydrogens and count, the O, S or halogens written on it
-  // ("CF3", "C(O)"), a bracketed branch written after it ("N(Me)", "CH(OH)"), an S or P with
-  // its own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count ("Me2N",
-  // "F3C", "Me3SiF2C": turned round "N(CH3)2", "CF3", "CF2Si(CH3)3") and the O before a last
-  // carbon ("Me2NOC": the C=O), a hydrogen written before its atom made its own ("HOH2C" gives
-  // "CH2OH"; after a halogen always, "FH2C"; after the formyl's carbon the next atom's,
-  // "OHCHN" gives "NHCHO"), a bond prefix between the same units ("PhN=N" gives "N=NPh"), a
-  // bracketed group (its content as written or reversed too), or a rule's formula kept whole.
+  // the left, towards its atom ("MeO", "HO2C", "MeSO2", "OHC"): its units (TLabelUnit: "CF3",
+  // "C(O)", "N(Me)", "O2S", "Me2N", the C=O of "Me2NOC", the hydrogens of "HOH2C" and "OHCHN")
+  // in reverse order, a bracketed group's content as written or reversed too, a rule's formula
+  // kept whole, a bond prefix between the same units ("PhN=N" gives "N=NPh").
   // A way of splitting that departs from the text (an O or S written last taken as the attachment,
   // "Cl3CO"; hydrogens between an O or S and the next atom left on the O or S, where chemists write
   // them as the next atom's: "OHC", "PrOHN") costs a step. The readings each way are weighed among
-  // themselves (by 2 to 5 below, then the steps; a reading with more steps wins only where the best
-  // of those with the fewest that read gives its molecule too: "OSHN" turned round is no N(SH)O-
-  // where NHS(O)- reads); where both ways read, the best of each must give the same molecule or the
-  // label is refused ("NCO", "SCN": an isocyanate or a cyanate written towards its atom;
-  // "NHCHMeCCH" drawn left, a propargylamine as written and an unsaturated imine turned round).
+  // themselves (by score, then the steps; a reading with more steps wins only where the best of
+  // those with the fewest that read gives its molecule too: "OSHN" turned round is no N(SH)O- where
+  // NHS(O)- reads); where both ways read, the best of each must give the same molecule or the label
+  // is refused ("NCO", "SCN": an isocyanate or a cyanate written towards its atom; "NHCHMeCCH"
+  // drawn left, a propargylamine as written and an unsaturated imine turned round).
   //
-  // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
-  // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.
-  // Hard limits: no halogen with more than one bond and no two halogens bonded, no O-O bond
-  // between oxygens not written side by side, no O bonded to two others, no bond between copies
-  // of one O or halogen made by a count ("O3", "F2"), no S, P, Se or halogen above its lowest
-  // valence without an O, halogen or "(S)" written on it, no CH2 or CH3 entered by a multiple
-  // bond without a prefix (but the vinyl end, a CH2 written last after a CH: "CH2CHCH2"), no
-  // double bond from an S to a C or S written after it without a prefix, no hydrogen the
-  // text writes dropped, ends written with a count ("F3", "(CH3)2") on one atom (but one on
-  // each of the oxygens with a count before them: "PO3Me2"); a label whose only bondings
-  // break them is refused. Then, fewer first: (1) the hydrogens written last as atoms of their
-  // own ("SO3H", "PO3H2") given one each to the atoms before them, and ends written last with
-  // a count one each to the oxygens before them (as written costs a step); (1a) bonds between
-  // copies of one atom made by a count ("N3", "(CH2)3"); (2) O-O bonds ("OOH", "C(O)OOH");
-  // (3) a CH entered by a multiple bond without a prefix ("CCH"); (4) an O or S without
-  // hydrogens written after an atom other than O or N without hydrogens (or in brackets after
-  // another bracket on it: "S(O)(O)") not hanging on it alone (C=S, S=O rather than a chain
-  // through them); (5) atoms above their lowest valence. Where equally good bondings give
-  // different molecules, or more are as good than are compared (64), the label is refused.
+  // Bonding. Every bonding of the atoms in text order and of every valence choice is weighed
+  // (BestBondings, the bonding weights and TBondingScore). Hard limits besides the weights: no
+  // two halogens bonded, no O-O bond between oxygens not written side by side, no S, P, Se or
+  // halogen above its lowest valence without an O, halogen or "(S)" written on it, no double bond
+  // from an S to a C or S written after it without a prefix, no hydrogen the text writes dropped;
+  // a label whose only bondings break them is refused. The hydrogens and ends written last as
+  // atoms of their own given to the atoms before them come first (WithTrailingHydrogensFolded,
+  // WithTrailingEndsOnOxygens; as written costs a step). Where equally good bondings give
+  // different molecules, or more are as good than are compared (MaxTiedBondings), the label is
+  // refused.
   // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
                                                    TLabelSide Side, TWorkBudget& Budget);

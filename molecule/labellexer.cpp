@@ -39,8 +39,7 @@ size_t BracketedStereoMark(std::u16string_view T) {
   if (close == T.npos || close < 2 || close > MaxMark) return 0;
   const std::u16string_view inner = T.substr(1, close - 1);
   for (size_t p = 0; p < inner.size();) {
-    size_t e = inner.find(u',', p);
-    if (e == inner.npos) e = inner.size();
+    const size_t e = std::min(inner.find(u',', p), inner.size());
     std::u16string_view item = inner.substr(p, e - p);
     while (!item.empty() && IsAsciiDigit(item.front())) item.remove_prefix(1);
     if (!item.empty() && item.back() == u'*') item.remove_suffix(1);
@@ -116,7 +115,6 @@ bool IsPlainAtom(const TLabelToken& T, std::u16string_view Symbol, int32_t H, in
          T.Count == Count && (Symbol.empty() || T.Symbol == Symbol);
 }
 
-// The token at P; false for a number past the bound (the label is refused).
 bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
   ++TokensLexed;
   Tok = TLabelToken{};
@@ -188,7 +186,7 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     if (code != 0) {
       Tok.Code = code, Tok.CarbonCount = n;
       q = r;
-      if (code == -5 && q + 1 < T.size() && T[q] == RingPositionMark && T[q + 1] >= u'2' &&
+      if (code == cgPhenylene && q + 1 < T.size() && T[q] == RingPositionMark && T[q + 1] >= u'2' &&
           T[q + 1] <= u'4')
         Tok.RingPosition = T[q + 1] - u'0', q += 2;
       return done(TLabelToken::Carbons);
@@ -396,12 +394,10 @@ bool TLabelCut::Between(size_t From, size_t To, TLabelTokens& Out) const {
 
 uint64_t LabelTokensLexed() { return TokensLexed; }
 
-// A count as written: nothing for one.
 std::u16string CountText(int32_t N) {
   return N > 1 ? plat::Utf8ToUtf16(std::to_string(N)) : std::u16string();
 }
 
-// A token written back as text (the reader's own spelling).
 std::u16string TokenText(const TLabelToken& T) {
   switch (T.Kind) {
   case TLabelToken::Element: {
@@ -421,11 +417,10 @@ std::u16string TokenText(const TLabelToken& T) {
   case TLabelToken::Position:
     return T.Symbol;
   case TLabelToken::Close:
-    return std::u16string(1, T.Char) + CountText(T.Count);
+  case TLabelToken::RuleClose:
+    return (T.Kind == TLabelToken::Close ? T.Char : RuleEndMark) + CountText(T.Count);
   case TLabelToken::RuleOpen:
     return std::u16string(1, RuleStartMark);
-  case TLabelToken::RuleClose:
-    return RuleEndMark + CountText(T.Count);
   case TLabelToken::Prefix:
     return T.Bond == bcDouble ? u"=" : u"%";
   case TLabelToken::Separator:
@@ -443,7 +438,6 @@ std::u16string TokensText(std::span<const TLabelToken> T) {
   return r;
 }
 
-// The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
 size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {
   int32_t depth = 0;
   for (size_t k = I; k < Tokens.size(); ++k) {

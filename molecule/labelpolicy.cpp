@@ -28,15 +28,13 @@ bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text) {
   return std::any_of(std::begin(LabelPolicies), std::end(LabelPolicies),
                      [&](const TLabelPolicyRow& R) {
                        return R.Stage == Stage && R.Kind == TLabelPolicyKind::Refusal &&
-                              R.Refuses && R.Refuses(Text);
+                              R.Refuses && LabelPolicyOn(R.Policy) && R.Refuses(Text);
                      });
 }
 
 namespace {
 thread_local std::bitset<LabelPolicyCount> Off;
-} // namespace
 
-namespace {
 // An element written plainly with no hydrogens, whatever its count.
 bool IsPlainSymbol(const TLabelToken& T) {
   return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
@@ -224,7 +222,6 @@ bool IsGenericLabel(std::u16string_view Label) {
 }
 
 bool HeteroarylFormula(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::HeteroarylFormula)) return false;
   for (size_t k = 0; k + 1 < t.size(); ++k)
     if (t[k].Kind == TLabelToken::Carbons &&
         ((t[k].Code == cgAryl && t[k].CarbonCount != 6) || t[k].Code == cgOddRing) &&
@@ -234,7 +231,6 @@ bool HeteroarylFormula(const TLabelTokens& t) {
 }
 
 bool SaturatedRingFormula(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::SaturatedRingFormula)) return false;
   auto element = [](const TLabelToken& T) {
     return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.Symbol != u"C";
   };
@@ -279,13 +275,9 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
 }
 
 bool SymbolThenChalcogen(const TLabelTokens& t) {
-  auto symbol = [&](const TLabelToken& T) {
-    return IsPlainSymbol(T) && T.Count == 0 && T.Symbol.size() == 2 && !IsLabelHalogen(T.Symbol);
-  };
-  if (!LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) || t.size() < 2 || !symbol(t[0]))
+  if (t.size() < 2 || !IsPlainAtom(t[0]) || t[0].Symbol.size() != 2 || IsLabelHalogen(t[0].Symbol))
     return false;
-  if (t.size() == 2)
-    return IsPlainSymbol(t[1]) && t[1].Count == 0 && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
+  if (t.size() == 2) return IsPlainAtom(t[1]) && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
   // With more written after it, a metal's symbol only: its O or S, counted or a rule's first
   // atom, is its link on ("PuOCH2", "NpO2C", "TbOMeN"), and a metal's oxide read from its
   // end is no reading of it.
@@ -315,7 +307,6 @@ bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string
 }
 
 bool HydroxyOrFormyl(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::HydroxyOrFormyl)) return false;
   for (size_t k = 0; k + 2 < t.size(); ++k)
     if (IsPlainAtom(t[k], u"O", 1) && IsPlainAtom(t[k + 1], u"C") &&
         t[k + 2].Kind == TLabelToken::Element && t[k + 2].Symbol == u"O")
@@ -324,7 +315,6 @@ bool HydroxyOrFormyl(const TLabelTokens& t) {
 }
 
 bool NitroOrEster(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::NitroOrEster)) return false;
   for (size_t k = 0; k + 2 < t.size(); ++k)
     if (IsPlainAtom(t[k], u"N") && IsPlainAtom(t[k + 1], u"O", 0, 2) && IsPlainAtom(t[k + 2], u"C"))
       return true;
@@ -332,7 +322,6 @@ bool NitroOrEster(const TLabelTokens& t) {
 }
 
 bool CarbonylOrPeroxide(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::CarbonylOrPeroxide)) return false;
   auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H = 0) {
     return IsPlainAtom(t[K], Symbol, H);
   };
@@ -347,7 +336,6 @@ bool CarbonylOrPeroxide(const TLabelTokens& t) {
 }
 
 bool OxidesOrPeroxide(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::OxidesOrPeroxide)) return false;
   auto plain = [&](size_t K) { return K < t.size() && IsPlainAtom(t[K]); };
   auto oxygen = [&](size_t K) { return plain(K) && t[K].Symbol == u"O"; };
   auto keeper = [&](size_t K) {
@@ -366,7 +354,6 @@ bool OxidesOrPeroxide(const TLabelTokens& t) {
 }
 
 bool NitrogenHydrogens(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::NitrogenHydrogens)) return false;
   size_t places = 0;
   for (size_t k = 0; k + 1 < t.size(); ++k)
     places += IsHydrogensBeforeNitrogen(t[k], t[k + 1]);

@@ -57,8 +57,7 @@ struct TLabelPolicyRow {
 // The table, one row per line of labelpolicy.def in the order of TLabelPolicy.
 extern const TLabelPolicyRow LabelPolicies[LabelPolicyCount];
 
-// Whether a refusal row of Stage asked through its token predicate refuses Text (each
-// predicate false while its row is off).
+// Whether a refusal row of Stage in force, asked through its token predicate, refuses Text.
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text);
 
 // Whether a row is in force on the calling thread. Tests switch one off (or on again); the
@@ -67,7 +66,8 @@ bool LabelPolicyOn(TLabelPolicy P);
 void SetLabelPolicyOn(TLabelPolicy P, bool On);
 bool AllLabelPoliciesOn();
 
-// The predicates, each false (or the text unchanged) while its row is off.
+// The predicates, each false (or the text unchanged) while its row is off; the refusals' token
+// predicates leave their switch to RefusedAt, which alone asks them.
 
 // CountsSpelledOut: the text with the counts chemists write on deuterium, tritium and
 // perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as

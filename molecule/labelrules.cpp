@@ -20,16 +20,29 @@ namespace {
 
 constexpr int32_t MaxSubStrResult = 254; // results stay below 255 characters
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
 // Never destroyed: the library's shut-down, which drops the rules, runs in the product from a
 // static object's destructor, after this file's own static objects would be gone.
 std::mutex& RulesLock = *new std::mutex;
 std::shared_ptr<TLoadedRules>& Loaded = *new std::shared_ptr<TLoadedRules>;
 
+// What a rule writes in place of its text: its second word, the first name where it has several.
+std::u16string_view FirstNewStr(const TSubStrItem& I) {
+  return std::u16string_view(I.FNewStr).substr(0, I.FNewStr.find(u'|'));
+}
+
 std::u16string WithSep(std::u16string Dir) {
   if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
   return Dir;
+}
+
+// Text is element symbols only (with their hydrogens and counts), or nothing.
+bool ElementSymbolsOnly(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || !ElementTable) return false;
+  return std::all_of(t.begin(), t.end(), [](const TLabelToken& K) {
+    return K.Kind == TLabelToken::Element && !K.Quoted && K.Charge == 0 &&
+           ElementTable->GetNameInd(K.Symbol, true) >= 0;
+  });
 }
 
 } // namespace
@@ -59,37 +72,24 @@ bool TSubStrings::Read(const std::u16string& FileName) {
 }
 
 void TSubStrings::ReadText(std::u16string_view Text) {
-  size_t p = 0;
-  while (p < Text.size()) {
-    size_t e = Text.find_first_of(u"\r\n", p);
-    if (e == Text.npos) e = Text.size();
-    AddLine(Text.substr(p, e - p));
-    p = e + 1;
-  }
+  std::u16string line;
+  for (int32_t p = 1; GetNextWord(Text, p, u"\r\n", line);) AddLine(line);
   MarkCompoundRules();
 }
 
 void TSubStrings::AddLine(std::u16string_view Line) {
-  std::vector<std::u16string> words;
-  size_t p = 0;
-  while (p < Line.size()) {
-    while (p < Line.size() && IsBlank(Line[p])) ++p;
-    size_t e = p;
-    while (e < Line.size() && !IsBlank(Line[e])) ++e;
-    if (e > p) words.emplace_back(Line.substr(p, e - p));
-    p = e;
-  }
-  if (words.size() != 2) return;
+  const TCharSet blanks(u" \t");
+  if (WordCount(Line, blanks) != 2) return;
   TSubStrItem item;
-  item.FOrgStrWithAuxChars = words[0];
-  for (char16_t c : words[0])
+  item.FOrgStrWithAuxChars = ExtractWord(1, Line, blanks);
+  for (char16_t c : item.FOrgStrWithAuxChars)
     if (c != u'@') item.FOrgStr += c;
-  item.FNewStr = words[1];
+  item.FNewStr = ExtractWord(2, Line, blanks);
   if (item.FNewStr.find(u'|') != std::u16string::npos)
     item.Kind = TRuleKind::Meanings;
   else if (item.FNewStr.find(u'.') != std::u16string::npos)
     item.Kind = TRuleKind::Salt;
-  item.Written = LexLabel(item.FNewStr.substr(0, item.FNewStr.find(u'|')), item.NewTokens);
+  item.Written = LexLabel(FirstNewStr(item), item.NewTokens);
   FItems.push_back(std::move(item));
 }
 
@@ -118,20 +118,6 @@ std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
   const std::optional<TLabelTokens> r = ChangeStrAtStartsMarked(TLabelCut(Text), false);
   return r ? TokensText(*r) : std::u16string(Text);
 }
-
-namespace {
-
-// Text is element symbols only (with their hydrogens and counts), or nothing.
-bool ElementSymbolsOnly(std::u16string_view Text) {
-  TLabelTokens t;
-  if (!LexLabel(Text, t) || !ElementTable) return false;
-  return std::all_of(t.begin(), t.end(), [](const TLabelToken& K) {
-    return K.Kind == TLabelToken::Element && !K.Quoted && K.Charge == 0 &&
-           ElementTable->GetNameInd(K.Symbol, true) >= 0;
-  });
-}
-
-} // namespace
 
 void TSubStrings::MarkCompoundRules() {
   for (TSubStrItem& i : FItems) {
@@ -196,11 +182,8 @@ std::optional<TLabelTokens> TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bo
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
   bool afterH = false; // the token before is hydrogens written before the next atom ("H2N")
-  // A compound rule is its element symbols around another rule: not where those symbols have
-  // hydrogens written before them ("H2NMe2Si": H2N, Me2Si; no "NMe2"), nor with a count after
-  // it, which is the inner rule's ("AcOMe2C": AcO, Me2C; no "(OMe)2").
-  // Nor where it is an end ("OMe", "SMe", "NMe2") with an atom written after it, which the
-  // end leaves nothing to bond to ("ClCH2SMeN": S, MeN).
+  // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before it,
+  // nor before a count or, as an end, before an atom it leaves nothing to bond to).
   auto compoundFits = [&](const TSubStrItem& I, std::u16string_view Rest) {
     if (!I.Compound) return true;
     const std::u16string_view after = Rest.substr(I.FOrgStr.size());
@@ -211,25 +194,19 @@ std::optional<TLabelTokens> TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bo
   // formula of the first group it names.
   auto writer = [&](const TSubStrItem& I) -> const TSubStrItem& {
     if (I.Kind != TRuleKind::Meanings) return I;
-    const std::u16string_view first =
-        std::u16string_view(I.FNewStr).substr(0, I.FNewStr.find(u'|'));
     const auto named = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
-      return J.FOrgStr == first && J.Kind == TRuleKind::Formula;
+      return J.FOrgStr == FirstNewStr(I) && J.Kind == TRuleKind::Formula;
     });
     return named == FItems.end() ? I : *named;
   };
-  auto written = [&](const TSubStrItem& I) {
-    const TSubStrItem& w = writer(I);
-    return std::u16string_view(w.FNewStr).substr(0, w.FNewStr.find(u'|'));
-  };
+  auto written = [&](const TSubStrItem& I) { return FirstNewStr(writer(I)); };
   auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
     if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
     return compoundFits(I, Rest) &&
            length + written(I).size() + Rest.size() - I.FOrgStr.size() <= size_t(MaxSubStrResult);
   };
-  // What a rule leaves after it must start an atom, a group or another rule: "OMes" is O
-  // with "Mes", never "OMe" with an "s" nothing reads. Where every rule there leaves such a
-  // tail, none is applied there ("CO2Mes": C, O2, then "Mes").
+  // What a rule leaves after it must start an atom, a group or another rule ("OMes"); where
+  // every rule there leaves such a tail, none is applied there ("CO2Mes": C, O2, then "Mes").
   auto readableAfter = [&](const TSubStrItem& I, size_t At) {
     const size_t end = At + I.FOrgStr.size();
     const std::u16string_view tail = Text.substr(end);
@@ -308,17 +285,12 @@ std::vector<std::u16string> ExpandRuleFolders() {
 std::shared_ptr<TLoadedRules> LoadedRules() {
   std::lock_guard lock(RulesLock);
   if (Loaded) return Loaded;
-  for (const std::u16string& dir : ExpandRuleFolders()) {
-    if (dir.empty()) continue;
-    auto rules = std::make_shared<TLoadedRules>();
-    if (rules->Rules.Read(WithSep(dir) + u"EXPAND.TXT")) {
-      Loaded = std::move(rules);
-      return Loaded;
-    }
-  }
+  // A file that cannot be opened adds no rule.
+  auto rules = std::make_shared<TLoadedRules>();
+  for (const std::u16string& dir : ExpandRuleFolders())
+    if (!dir.empty() && rules->Rules.Read(WithSep(dir) + u"EXPAND.TXT")) return Loaded = rules;
   // No file: the rules the product ships. A file found later is not looked for again.
   if (const std::u16string text = ExpandBuiltInHook ? ExpandBuiltInHook() : u""; !text.empty()) {
-    auto rules = std::make_shared<TLoadedRules>();
     rules->Rules.ReadText(text);
     Loaded = std::move(rules);
   }

@@ -48,7 +48,6 @@ public:
   bool Read(const std::u16string& FileName);
   // The rules of a text of lines (the shipped rules), read as a file is.
   void ReadText(std::u16string_view Text);
-  void AddLine(std::u16string_view Line);
   // Every rule in file order, wherever its text occurs.
   std::u16string ChangeStr(std::u16string_view Text) const;
   // The rules only where an atom or group of the label starts, read left to right: at each
@@ -82,8 +81,6 @@ public:
   // The same rules replaced by the formula of the first group they name (the reading taken
   // with the row TwoMeanings off); nothing where none applies.
   std::optional<TLabelTokens> FirstMeaningsApplied(const TLabelCut& Text) const;
-  // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
-  void MarkCompoundRules();
   // The texts of the rules ("Ns", "Boc"), in file order.
   std::vector<std::u16string> RuleTexts() const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
@@ -91,6 +88,8 @@ public:
   std::vector<TSubStrItem> FItems;
 
 private:
+  void AddLine(std::u16string_view Line);
+  void MarkCompoundRules();
   std::optional<TLabelTokens> Applied(const TLabelCut& Text, TRuleKind Kind) const;
   // The rules of Kind applied where the label's units start; Applied (when given) gets the
   // first applied, and nothing is written.

@@ -30,8 +30,10 @@ bool IsUnitOxygen(const TLabelUnit& U) {
     return U.Symbol == u"O" && !U.Hydrogens && U.Tok.Charge == 0;
   return InnerIs(U, u"O", true);
 }
-// "(S)" or "(=S)" written on the atom before it.
-bool IsUnitSulfurGroup(const TLabelUnit& U) { return U.Count <= 1 && InnerIs(U, u"S", true); }
+// "(O)" or "(=O)", or one "(S)" or "(=S)", written on the atom before it.
+bool IsChalcogenGroup(const TLabelUnit& U) {
+  return InnerIs(U, u"O", true) || (U.Count <= 1 && InnerIs(U, u"S", true));
+}
 // Hydrogen isotopes in brackets ("(D)", "(T)").
 bool IsUnitIsotopeGroup(const TLabelUnit& U) { return InnerIs(U, u"D") || InnerIs(U, u"T"); }
 void Add(TLabelTokens& To, const TLabelTokens& From) {
@@ -41,9 +43,24 @@ void Add(TLabelTokens& To, const TLabelTokens& From) {
 bool IsHeavyAtom(const TLabelUnit& U) {
   return U.Kind == TLabelUnit::Atom && !U.Symbol.empty() && U.Symbol != u"H";
 }
+// An atom unit of Symbol with no hydrogens or count written on it (Uncharged: nor a charge).
+bool IsBareUnit(const TLabelUnit& U, std::u16string_view Symbol, bool Uncharged = false) {
+  return U.Kind == TLabelUnit::Atom && U.Symbol == Symbol && !U.Hydrogens && !U.Counted &&
+         (!Uncharged || U.Tok.Charge == 0);
+}
 bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
-  return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
-         !U.Hydrogens && !U.Counted;
+  return IsBareUnit(U, u"S") || IsBareUnit(U, u"P");
+}
+// An S, Se or P: an atom that keeps the oxygens written on it.
+bool KeepsOxygens(std::u16string_view S) { return S == u"S" || S == u"Se" || S == u"P"; }
+// Unit I put on the unit after it (an O, S, "(O)" or "(S)" its own: an S's or P's oxygens) and
+// taken out.
+void PendantOnNext(std::vector<TLabelUnit>& Units, size_t I) {
+  TLabelUnit& a = Units[I + 1];
+  Add(a.Toks, Units[I].Toks);
+  a.Pendants = 1;
+  a.OwnOxygens = a.Symbol == u"S" || a.Symbol == u"P";
+  Units.erase(Units.begin() + std::ptrdiff_t(I));
 }
 
 // An atom's unit of its token alone; Bare: its hydrogens left to the next atom.
@@ -62,19 +79,6 @@ TLabelUnit LoneHydrogens(int32_t N) { return AtomUnit(ElementToken(u"H", N > 1 ?
 // An atom without hydrogens, charge or count: one the hydrogens before it may be of.
 bool IsBareAtom(const TLabelToken& T) { return IsPlainAtom(T) && T.Symbol != u"H"; }
 
-} // namespace
-
-bool IsHydrogensBeforeNitrogen(const TLabelToken& A, const TLabelToken& B) {
-  return A.Kind == TLabelToken::Element && A.Symbol != u"H" && !IsLabelHalogen(A.Symbol) &&
-         A.H > 0 && B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
-}
-
-int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
-  const TValenceRow* row = ValenceRowOfSymbol(Symbol, CaseSensitive);
-  return row && ValenceCount(*row) > 0 ? LowestValence(*row) : -1;
-}
-
-namespace {
 // The bonds an atom's unit text takes on it: its hydrogens (deuterium and tritium in brackets
 // too), halogens and oxygens written on it (an O two), its bracketed branches, one each.
 int32_t BondsWrittenOn(const TLabelTokens& t) {
@@ -94,7 +98,18 @@ int32_t BondsWrittenOn(const TLabelTokens& t) {
   }
   return n;
 }
+
 } // namespace
+
+bool IsHydrogensBeforeNitrogen(const TLabelToken& A, const TLabelToken& B) {
+  return A.Kind == TLabelToken::Element && A.Symbol != u"H" && !IsLabelHalogen(A.Symbol) &&
+         A.H > 0 && B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
+}
+
+int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
+  const TValenceRow* row = ValenceRowOfSymbol(Symbol, CaseSensitive);
+  return row && ValenceCount(*row) > 0 ? LowestValence(*row) : -1;
+}
 
 bool IsEndAtomToken(const TLabelToken& T) {
   if (T.Kind != TLabelToken::Element || T.Quoted || T.Charge != 0 || T.Count != 0 || T.H == 0 ||
@@ -108,6 +123,14 @@ bool IsTerminalGroup(const TLabelTokens& tokens) {
   if (tokens.empty()) return false;
   // Valence left over and atoms, per bracket level; a count multiplies its level.
   std::vector<std::pair<int64_t, int64_t>> level{{0, 0}};
+  // N copies of Atoms atoms with Free valence left over, added to the innermost level; false
+  // past the atoms any group is read into: no end group, and counts multiplied through deeper
+  // brackets stay far from overflowing.
+  const auto add = [&](int64_t N, int64_t Free, int64_t Atoms) {
+    level.back().first += N * Free;
+    level.back().second += N * Atoms;
+    return level.back().second <= MaxExpandedAtoms;
+  };
   for (const TLabelToken& t : tokens) {
     switch (t.Kind) {
     case TLabelToken::Open:
@@ -120,12 +143,7 @@ bool IsTerminalGroup(const TLabelTokens& tokens) {
       if (level.size() < 2) return false;
       const auto [free, atoms] = level.back();
       level.pop_back();
-      const int64_t n = std::max(t.Count, 1);
-      level.back().first += n * free;
-      level.back().second += n * atoms;
-      // Past the atoms any group is read into: no end group, and counts multiplied through
-      // deeper brackets stay far from overflowing.
-      if (level.back().second > MaxExpandedAtoms) return false;
+      if (!add(std::max(t.Count, 1), free, atoms)) return false;
       break;
     }
     case TLabelToken::Carbons:
@@ -134,11 +152,7 @@ bool IsTerminalGroup(const TLabelTokens& tokens) {
       break;
     case TLabelToken::Element: {
       const int32_t lowest = LowestLabelValence(t.Symbol, !t.Quoted);
-      if (lowest < 0) return false;
-      const int64_t n = std::max(t.Count, 1);
-      level.back().first += n * (lowest - t.H);
-      level.back().second += n;
-      if (level.back().second > MaxExpandedAtoms) return false;
+      if (lowest < 0 || !add(std::max(t.Count, 1), lowest - t.H, 1)) return false;
       break;
     }
     case TLabelToken::Prefix:
@@ -160,6 +174,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t k = 0; k < tokens.size(); ++k) {
     const TLabelToken& t = tokens[k];
     TLabelUnit u;
+    u.Toks = {t};
     switch (t.Kind) {
     case TLabelToken::RuleOpen:
     case TLabelToken::Open: {
@@ -176,7 +191,6 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     }
     case TLabelToken::Separator:
       u.Kind = TLabelUnit::Sep;
-      u.Toks = {t};
       break;
     case TLabelToken::Prefix:
       // A bond written between two units ("PhN=N", "CH=CH2") stays between them either way
@@ -184,12 +198,10 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       if (k == 0 || k + 1 == tokens.size()) return false;
       u.Kind = TLabelUnit::Bond;
       u.Tok = t;
-      u.Toks = {t};
       break;
     case TLabelToken::Carbons:
       u.Hydrogens = true;
       u.Tok = t;
-      u.Toks = {t};
       break;
     case TLabelToken::Element: {
       // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
@@ -230,8 +242,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   // out) are its hydrogens: the atom keeps them whichever way the label is read, and they are
   // never a group written before the atom after it.
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
-    TLabelUnit& a = raw[i];
-    const TLabelUnit& g = raw[i + 1];
+    TLabelUnit &a = raw[i], &g = raw[i + 1];
     if (!IsHeavyAtom(a) || IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted ||
         !IsUnitIsotopeGroup(g))
       continue;
@@ -242,8 +253,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO"; so is a
   // deuterium or tritium ("DO", "D2C"), which the atom then carries as "O(D)", "C(D)2".
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
-    TLabelUnit& h = raw[i];
-    TLabelUnit& next = raw[i + 1];
+    TLabelUnit &h = raw[i], &next = raw[i + 1];
     const bool isotope = h.Symbol == u"D" || h.Symbol == u"T";
     if (h.Kind != TLabelUnit::Atom || (h.Symbol != u"H" && !isotope) || h.Tok.H > 0 ||
         h.Tok.Charge != 0 || !IsHeavyAtom(next) || next.Hydrogens || next.Counted)
@@ -264,38 +274,24 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   // Written towards its atom, an "(O)" or "(S)" with no atom before it to be on ("(MeO)(O)PO",
   // first or after a bracket) is the next atom's: "P(O)", whose O written last then leads on.
   for (size_t i = 0; towards && i + 1 < raw.size(); ++i) {
-    TLabelUnit& g = raw[i];
-    TLabelUnit& a = raw[i + 1];
-    if (g.Kind != TLabelUnit::Group || g.Count > 1 || !(IsUnitOxygen(g) || IsUnitSulfurGroup(g)) ||
-        (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || !IsHeavyAtom(a) || a.Hydrogens ||
-        a.Counted || a.Pendants != 0)
-      continue;
-    Add(a.Toks, g.Toks);
-    a.Pendants = 1;
-    a.OwnOxygens = a.Symbol == u"S" || a.Symbol == u"P";
-    raw.erase(raw.begin() + std::ptrdiff_t(i));
+    const TLabelUnit &g = raw[i], &a = raw[i + 1];
+    if (g.Count <= 1 && IsChalcogenGroup(g) && (i == 0 || raw[i - 1].Kind != TLabelUnit::Atom) &&
+        IsHeavyAtom(a) && !a.Hydrogens && !a.Counted && a.Pendants == 0)
+      PendantOnNext(raw, i);
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
   // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
   for (size_t i = 0; towards && i + 1 < raw.size(); ++i)
     if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
         IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
-        (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2]))) {
-      TLabelUnit& s = raw[i + 1];
-      Add(s.Toks, raw[i].Toks);
-      s.Pendants = 1;
-      s.OwnOxygens = true;
-      raw.erase(raw.begin() + std::ptrdiff_t(i));
-    }
+        (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2])))
+      PendantOnNext(raw, i);
   // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
   // "Cl3COC": the C=O written from the left), never hung on the atom before.
-  const auto bare = [&](size_t I, std::u16string_view Symbol) {
-    const TLabelUnit& a = raw[I];
-    return a.Kind == TLabelUnit::Atom && a.Symbol == Symbol && !a.Hydrogens && !a.Counted &&
-           a.Tok.Charge == 0;
+  const auto bareOxygen = [&](size_t o) { return IsBareUnit(raw[o], u"O", true); };
+  const auto carbonylBefore = [&](size_t c) {
+    return IsBareUnit(raw[c], u"C", true) && bareOxygen(c - 1);
   };
-  const auto bareOxygen = [&](size_t o) { return bare(o, u"O"); };
-  const auto carbonylBefore = [&](size_t c) { return bare(c, u"C") && bareOxygen(c - 1); };
   // With swCarbonylBefore, also a carbon further on whose O follows the first unit (no bare
   // carbon, which has the O itself) or another O ("ClOCOO", "HOOCOO", "MeOOCCH2"), and that
   // has no "(O)" or "(S)" of its own after it.
@@ -304,24 +300,17 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // carbon is its carbonyl, as in any ester written from its alkoxy ("EtOCOCH2"); not after
     // two ("EtOOCOCH2": the ester's "OOC", then a link).
     const bool own =
-        (c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
-         (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]))) ||
+        (c + 1 < raw.size() && IsChalcogenGroup(raw[c + 1])) ||
         (c + 2 < raw.size() && bareOxygen(c + 1) && raw[c + 2].Kind == TLabelUnit::Atom &&
          raw[c + 2].Symbol != u"O" && !bareOxygen(c - 2));
-    const TLabelUnit& b = raw[c - 2];
-    const bool bareCarbon = b.Kind == TLabelUnit::Atom && b.Symbol == u"C" && !b.Hydrogens &&
-                            !b.Counted;
-    return carbonylBefore(c) && !own && ((c == 2 && !bareCarbon) || bareOxygen(c - 2));
+    return carbonylBefore(c) && !own &&
+           ((c == 2 && !IsBareUnit(raw[c - 2], u"C")) || bareOxygen(c - 2));
   };
-  const auto takeCarbonyl = [&](size_t c) {
-    Add(raw[c].Toks, raw[c - 1].Toks);
-    raw[c].Pendants = 1;
-    raw.erase(raw.begin() + std::ptrdiff_t(c - 1));
-  };
-  if (towards && raw.size() >= 3 && carbonylBefore(raw.size() - 1)) takeCarbonyl(raw.size() - 1);
+  if (towards && raw.size() >= 3 && carbonylBefore(raw.size() - 1))
+    PendantOnNext(raw, raw.size() - 2);
   if ((Ways & (swWrittenTowards | swCarbonylBefore)) == (swWrittenTowards | swCarbonylBefore))
     for (size_t c = 2; c < raw.size(); ++c)
-      if (alsoCarbonylBefore(c)) takeCarbonyl(c);
+      if (alsoCarbonylBefore(c)) PendantOnNext(raw, c - 1);
   // A group written with a count before an atom ("Me2N", "F3C", "(CH3)2N").
   auto countedBefore = [](const TLabelUnit& G) {
     return ((G.Kind == TLabelUnit::Rule || G.Kind == TLabelUnit::Group) && G.Count >= 2) ||
@@ -346,6 +335,9 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t k = 0; k < raw.size(); ++k) {
     TLabelUnit& u = raw[k];
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
+    // What the unit is and what follows it, as the rules below ask.
+    const TLabelUnit* next = k + 1 < raw.size() ? &raw[k + 1] : nullptr;
+    const bool atom = u.Kind == TLabelUnit::Atom, atomNext = next && next->Kind == TLabelUnit::Atom;
     // Whether the host has room for N more bonds besides its neighbours in the chain (the unit
     // before it and the next one, or the attachment after the last): its lowest valence (an
     // S or P with its oxygens its highest), less what is written on it and before it.
@@ -369,112 +361,97 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // its groups ("Me3SiO", "Bu3SnO"), or written towards its atom after a nitrogen with its
     // groups ("Me3NS"). Written towards its atom, halogens with a count after an atom that has
     // its groups are the next atom's ("Me3SiF2C").
-    const bool countedHalogen = u.Kind == TLabelUnit::Atom && u.Counted && IsLabelHalogen(u.Symbol);
-    const bool atomNext = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom;
+    const bool countedHalogen = atom && u.Counted && IsLabelHalogen(u.Symbol);
     const bool afterItsGroups =
         host && hasItsGroups() &&
-        ((host->Symbol != u"S" && host->Symbol != u"Se" && host->Symbol != u"P" &&
-          host->Symbol != u"N") ||
-         (towards && host->Symbol == u"N" && u.Kind == TLabelUnit::Atom &&
-          IsLabelChalcogen(u.Symbol)) ||
+        ((!KeepsOxygens(host->Symbol) && host->Symbol != u"N") ||
+         (towards && host->Symbol == u"N" && atom && IsLabelChalcogen(u.Symbol)) ||
          (towards && countedHalogen && atomNext));
     // Written towards its atom, halogens with a count between an atom other than carbon (or
     // one without room for them) and a bare carbon are that carbon's ("AcSCl2C", "CH3CH2F2C":
     // CCl2, CF2 turned round; "CF2CF2C" keeps its CF2).
     const bool ofBareCarbonNext = host && towards && countedHalogen && atomNext &&
                                   (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
-                                  raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens &&
-                                  !raw[k + 1].Counted;
-    const bool hostOk = host && IsHeavyAtom(*host) && host->Symbol != u"O" &&
-                        !IsLabelHalogen(host->Symbol) && !host->Counted && !afterItsGroups &&
-                        !ofBareCarbonNext;
+                                  IsBareUnit(*next, u"C");
+    const bool hostTakes =
+        host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Symbol) && !host->Counted;
+    const bool hostOk = hostTakes && host->Symbol != u"O" && !afterItsGroups && !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
     if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
         host->Tok.Code == cgBenzenehexayl && host->Toks.size() == 1 &&
-        ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) &&
-          u.Tok.Charge == 0) ||
+        ((countedHalogen && u.Tok.Count == 5 && u.Tok.Charge == 0) ||
          (u.Count == 5 && IsUnitIsotopeGroup(u)))) {
       Add(host->Toks, u.Toks);
       host->Pendants = 2;
       continue;
     }
     int32_t kind = 0;
-    if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
+    if (atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsLabelChalcogen(u.Symbol)) kind = 1;
       else if (IsLabelHalogen(u.Symbol)) kind = 2;
-    } else if (u.Kind == TLabelUnit::Group && (IsUnitOxygen(u) || IsUnitSulfurGroup(u))) {
+    } else if (IsChalcogenGroup(u)) {
       kind = 1; // "C(O)", "C(S)", "S(=O)": on the atom before, whichever way it is read
     }
     // An O or S whose hydrogens are taken as the N's after it links the two ("NCOHN": NC-O-NH,
     // the cyanate turned round), where the N's are as likely as its own.
-    if (kind == 1 && (Ways & swNitrogenHydrogensOfNext) != 0 && u.Kind == TLabelUnit::Atom &&
-        !u.Counted && k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
-        raw[k + 1].Symbol == u"N" && raw[k + 1].HydrogensBefore)
+    if (kind == 1 && (Ways & swNitrogenHydrogensOfNext) != 0 && atom && !u.Counted && atomNext &&
+        next->Symbol == u"N" && next->HydrogensBefore)
       kind = 0;
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
-    if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
+    if (IsSulfurOrPhosphorus(u) && next && IsUnitOxygen(*next)) kind = 0;
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
     // Never an S's, Se's or P's own oxygen: "MeSO" is methylsulfinyl, "PhSeO" phenylseleninyl.
-    const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
-                         u.Kind == TLabelUnit::Atom && !u.Counted &&
-                         !(hostOk && (host->Symbol == u"S" || host->Symbol == u"Se" ||
-                                      host->Symbol == u"P"));
+    const bool ownLast = (Ways & swLastOwn) != 0 && !next && kind == 1 && atom && !u.Counted &&
+                         !(hostOk && KeepsOxygens(host->Symbol));
     // An atom that has its oxygens takes no plain O or S after them ("MeSO2O", "MeC(O)O",
     // "Me2NC(O)S": the O or S leads on).
-    const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
-                      u.Kind == TLabelUnit::Atom && IsLabelChalcogen(u.Symbol);
+    const bool full =
+        hostOk && (host->OwnOxygens || host->Pendants == 1) && atom && IsLabelChalcogen(u.Symbol);
     // Written towards its atom, the oxygens after an S, Se, P or C beyond those it keeps
     // double-bonded (two, one on P and C) lead on towards the attachment: "CF3SO3" is
     // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
     // and formyloxy, never an ester or peroxide read from the atom.
+    // The carbon of a formyl written towards its atom ("HCO", "HCOO", "HCONH") has its H
+    // before it: the O after it is its own.
     const bool formyl = host && host->Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
     const int32_t keeps = host ? OxygensKeptOn(*host) : 0;
     // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it,
     // where the carbon before them has its groups; "CH3CO2C(O)" is the acetoxy.)
-    const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
-                              raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens && host &&
-                              (Out.size() < 2 || hasItsGroups() ||
-                               host->Pendants == 2 || !host->Before.empty());
-    if (towards && keeps > 0 && u.Kind == TLabelUnit::Atom && u.Symbol == u"O" && !u.Hydrogens &&
-        u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
+    const bool beforeCarbon =
+        atomNext && next->Symbol == u"C" && !next->Hydrogens && host &&
+        (Out.size() < 2 || hasItsGroups() || host->Pendants == 2 || !host->Before.empty());
+    if (towards && keeps > 0 && atom && u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 &&
+        u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
       host->Toks.push_back(own);
       host->Pendants = 1;
       host->OwnOxygens = true;
-      TLabelToken last = u.Tok;
-      last.Count = 0;
-      u.Tok = last;
-      u.Counted = false;
-      u.Toks = {last};
-      Out.push_back(std::move(u));
+      own.Count = 0; // the last leads on
+      Out.push_back(AtomUnit(own));
       continue;
     }
-    // The carbon of a formyl written towards its atom ("HCO", "HCOO", "HCONH") has its H
-    // before it: the O after it is its own.
     // Written towards its atom, a lone O with more after it or a lone S after an N is a link,
     // no nitroso ("MeNOCH2" turned round is CH2ON(Me)-, never CH2N(OMe)-; "MeNS" is SN(Me)-).
-    const bool linkAfterN = towards && kind == 1 && hostOk && host->Symbol == u"N" &&
-                            u.Kind == TLabelUnit::Atom && !u.Counted &&
-                            (k + 1 < raw.size() || u.Symbol == u"S");
+    const bool onN = towards && kind == 1 && hostOk && host->Symbol == u"N" && atom && !u.Counted;
+    const bool linkAfterN = onN && (next || u.Symbol == u"S");
     // Nor a lone O or S on an N without room for its double bond ("MeNO" after a chain turned
     // round is ON(Me)-: the Me is the N's, never the O's).
-    const bool noRoomOnN = towards && kind == 1 && hostOk && host->Symbol == u"N" &&
-                           u.Kind == TLabelUnit::Atom && !u.Counted && !roomFor(2);
+    const bool noRoomOnN = onN && !roomFor(2);
     if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
         (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full &&
         !linkAfterN && !noRoomOnN) {
       Add(host->Toks, u.Toks);
       host->Pendants = kind;
-      if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
+      if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && atom)
         host->OwnOxygens = true;
       continue;
     }
     // Written towards its atom, an end atom with its hydrogens written last after a carbon with
     // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
-    if (towards && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom && IsEndAtomToken(u.Tok) &&
-        u.Toks.size() == 1 && host && host->Kind == TLabelUnit::Atom && host->Hydrogens &&
-        !host->Counted && host->Symbol == u"C" && host->Before.empty()) {
+    if (towards && !next && atom && IsEndAtomToken(u.Tok) && u.Toks.size() == 1 && host &&
+        host->Kind == TLabelUnit::Atom && host->Hydrogens && !host->Counted &&
+        host->Symbol == u"C" && host->Before.empty()) {
       host->Toks.push_back(MadeToken(TLabelToken::Open, u'('));
       Add(host->Toks, u.Toks);
       host->Toks.push_back(MadeToken(TLabelToken::Close, u')'));
@@ -486,16 +463,14 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // them cannot carry ("OSiMe2O", "HOCH2CMe2": an O, S or halogen next, or nothing), never
     // links ("(CH2)2").
     const bool nextBare =
-        k + 1 >= raw.size() ||
-        (raw[k + 1].Kind == TLabelUnit::Atom && !raw[k + 1].Hydrogens &&
-         (IsLabelChalcogen(raw[k + 1].Symbol) || IsLabelHalogen(raw[k + 1].Symbol)));
+        !next || (atomNext && !next->Hydrogens &&
+                  (IsLabelChalcogen(next->Symbol) || IsLabelHalogen(next->Symbol)));
     const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
                         ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
                          u.Count >= 2 && nextBare && IsTerminalGroup(u.InnerTokens));
     // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
     // the branch is the next atom's).
-    if (towards && branch && host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Symbol) &&
-        !host->Counted && roomFor(std::max(u.Count, 1))) {
+    if (towards && branch && hostTakes && roomFor(std::max(u.Count, 1))) {
       Add(host->Toks, u.Toks);
       host->Branched = true;
       continue;
@@ -505,8 +480,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   // A group written before an atom with a count ("Me2N", "F3C", "(CH3)2N", "Cl3C") is that
   // atom's: turned round it stays on it ("N(CH3)2", "CF3").
   for (size_t i = 0; i + 1 < Out.size(); ++i) {
-    TLabelUnit& g = Out[i];
-    TLabelUnit& a = Out[i + 1];
+    TLabelUnit &g = Out[i], &a = Out[i + 1];
     if (!countedBefore(g) || !IsHeavyAtom(a) || !a.Before.empty()) continue;
     a.Before.push_back(std::move(g));
     Out.erase(Out.begin() + std::ptrdiff_t(i));
@@ -516,30 +490,21 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
 
 namespace {
 
-bool Reversed(TLabelTokens& Out, const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
-              int32_t Depth);
-
 // One unit appended to Out, read from its atom: the group written before the atom after it;
-// Deep: a bracketed group's content reversed. False where the text does not lex.
+// Deep: a bracketed group's content reversed (no deeper than a label can be read). False where
+// the text does not lex.
 bool AddUnit(TLabelTokens& Out, const TLabelUnit& U, bool Deep = false, uint32_t Ways = 0,
              int32_t Depth = 0) {
-  if (U.Kind == TLabelUnit::Group && Deep && Depth < MaxLabelNesting) {
-    std::vector<TLabelUnit> inner;
-    if (SplitUnits(U.InnerTokens, inner, Ways) && !inner.empty())
-      return AppendToken(Out, U.Toks.front()) && Reversed(Out, inner, true, Ways, Depth + 1) &&
-             AppendToken(Out, U.Toks.back());
+  std::vector<TLabelUnit> inner;
+  if (U.Kind == TLabelUnit::Group && Deep && Depth < MaxLabelNesting &&
+      SplitUnits(U.InnerTokens, inner, Ways) && !inner.empty()) {
+    if (!AppendToken(Out, U.Toks.front())) return false;
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+      if (!AddUnit(Out, *it, true, Ways, Depth + 1)) return false;
+    return AppendToken(Out, U.Toks.back());
   }
   return AppendTokens(Out, U.Toks) && (U.Kind != TLabelUnit::Atom || U.Before.empty() ||
                                        AddUnit(Out, U.Before[0], Deep, Ways, Depth));
-}
-
-// The units in reverse order; Deep: the content of bracketed groups reversed too (no deeper
-// than a label can be read).
-bool Reversed(TLabelTokens& Out, const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
-              int32_t Depth) {
-  for (auto it = Units.rbegin(); it != Units.rend(); ++it)
-    if (!AddUnit(Out, *it, Deep, Ways, Depth)) return false;
-  return true;
 }
 
 } // namespace
@@ -547,7 +512,8 @@ bool Reversed(TLabelTokens& Out, const std::vector<TLabelUnit>& Units, bool Deep
 std::optional<TLabelTokens> ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep,
                                           uint32_t Ways) {
   TLabelTokens r;
-  if (!Reversed(r, Units, Deep, Ways, 0)) return std::nullopt;
+  for (auto it = Units.rbegin(); it != Units.rend(); ++it)
+    if (!AddUnit(r, *it, Deep, Ways)) return std::nullopt;
   return r;
 }
 

@@ -43,8 +43,7 @@ std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const 
     if (v->ClosestPenalty < v->Key.Penalty)
       for (const auto& m : v->Closest) all.push_back(m.get());
   }
-  if (all.empty()) return nullptr;
-  if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
+  if (all.empty() || std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
   for (size_t k = 1; k < all.size(); ++k)
     if (!SameLabelMolecule(*all.front(), *all[k], Budget)) return nullptr;
   auto m = std::make_unique<TFromTextMolecule>();

@@ -551,7 +551,7 @@ TEST = "ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
 FIGURES = re.compile(r"^composed labels: (\d+) rows, (\d+) read as their group \((\d+) of them "
                      r"[^)]*\), (\d+) refused .*, (\d+) another group;(?: [^;]*;)? as drawn: "
                      r"right (\d+) of "
-                     r"(\d+) refused, left (\d+) of (\d+) refused$", re.M)
+                     r"(\d+) refused, left (\d+) of (\d+) refused(?:; [^\n]*)?$", re.M)
 
 
 def start(program, table):
@@ -560,8 +560,12 @@ def start(program, table):
         for row in table:
             f.write(tsv(row))
     env = dict(os.environ, TBX_COMPOSED_LABELS=f.name)
-    proc = subprocess.Popen([program, "--gtest_filter=" + TEST], env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
+    try:
+        proc = subprocess.Popen([program, "--gtest_filter=" + TEST], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    except OSError as e:
+        os.unlink(f.name)
+        sys.exit(f"composed_labels: {program} did not run: {e}")
     return proc, f.name, len(table)
 
 
