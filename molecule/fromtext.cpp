@@ -343,7 +343,7 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
 const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
                                std::optional<TLabelCut>& Own) {
   const TLabelCut* cut = &Part;
-  if (Rules && Spelled) cut = &CutOf(Rules->FirstMeaningsApplied(Part), Part, Own);
+  if (Rules && Spelled) cut = &CutOf(Rules->RulesApplied(Part, TRuleKind::Meanings), Part, Own);
   std::optional<TLabelTokens> placed;
   if (!RingPositionsPlaced(*cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(),
                            placed))
@@ -384,7 +384,7 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
 // The parts of a salt: its ions apart where blanks (or a salt's rule) write them so; the label
 // whole where it does not lex.
 std::vector<std::optional<TLabelTokens>> LabelParts(const TLabelCut& S, const TSubStrings* Rules) {
-  std::optional<TLabelTokens> t = Rules ? Rules->SaltsApplied(S) : std::nullopt;
+  std::optional<TLabelTokens> t = Rules ? Rules->RulesApplied(S, TRuleKind::Salt) : std::nullopt;
   if (!t && !S.All(t.emplace())) return {std::nullopt};
   const std::vector<TLabelTokens> parts = SaltParts(*t);
   return {parts.begin(), parts.end()};
