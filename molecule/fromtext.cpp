@@ -356,7 +356,6 @@ const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, 
 // spelled out, shared with the reading); nothing where none does.
 std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLabelCut& Cut,
                                             const TSubStrings* Rules) {
-  const std::u16string_view spelled = Cut.Text;
   if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
     return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
   if (TLabelTokens t; Cut.All(t) && !t.empty())
@@ -372,11 +371,9 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
     for (int32_t p = 1; GetNextField(rule->FNewStr, p, u"|", name);) r.Detail.push_back(name);
     return r;
   }
-  const std::vector<std::u16string> texts =
-      Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
   std::optional<TLabelTokens> placed;
-  if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
-      at.Kind == TLabelToken::Position && !RingPositionsPlaced(Cut, texts, placed))
+  if (TLabelToken at; !RingPositionsPlaced(
+          Cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(), placed, &at))
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
   return std::nullopt;
 }

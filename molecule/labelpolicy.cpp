@@ -39,6 +39,26 @@ thread_local std::bitset<LabelPolicyCount> Off;
 bool IsPlainSymbol(const TLabelToken& T) {
   return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
 }
+
+// The ring position RingPositionsPlaced reads (before or after the label, no rule's), or a
+// token of no kind (Other).
+TLabelToken RingPositionOfLabel(std::u16string_view Label,
+                                const std::vector<std::u16string>& RuleTexts) {
+  TLabelToken lead, trail;
+  auto ruleAt = [&](bool Start) {
+    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
+      return !R.empty() && (Start ? Label.starts_with(R) : Label.ends_with(R));
+    });
+  };
+  const bool leading =
+      LeadingLabelMark(Label, lead) && lead.Kind == TLabelToken::Position && !ruleAt(true);
+  const bool trailing = TrailingRingPosition(Label, trail) && !ruleAt(false);
+  if (leading && trailing) {
+    lead.Count = 0; // two positions for one ring
+    return lead;
+  }
+  return leading ? lead : trailing ? trail : TLabelToken{};
+}
 } // namespace
 
 bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
@@ -152,30 +172,13 @@ std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Cut) {
   return joined;
 }
 
-TLabelToken RingPositionOfLabel(std::u16string_view Label,
-                                const std::vector<std::u16string>& RuleTexts) {
-  TLabelToken lead, trail;
-  auto ruleAt = [&](bool Start) {
-    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
-      return !R.empty() && (Start ? Label.starts_with(R) : Label.ends_with(R));
-    });
-  };
-  const bool leading =
-      LeadingLabelMark(Label, lead) && lead.Kind == TLabelToken::Position && !ruleAt(true);
-  const bool trailing = TrailingRingPosition(Label, trail) && !ruleAt(false);
-  if (leading && trailing) {
-    lead.Count = 0; // two positions for one ring
-    return lead;
-  }
-  return leading ? lead : trailing ? trail : TLabelToken{};
-}
-
 bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
-                         std::optional<TLabelTokens>& Placed) {
+                         std::optional<TLabelTokens>& Placed, TLabelToken* Position) {
   Placed.reset();
   if (!LabelPolicyOn(TLabelPolicy::RingPositions)) return true;
   const TLabelToken at = RingPositionOfLabel(Label.Text, RuleTexts);
   if (at.Kind != TLabelToken::Position) return true;
+  if (Position) *Position = at;
   if (at.Count < 2 || at.Count > 4) return false;
   // The label's tokens around the position; one that runs into it is cut again.
   const size_t from = at.Pos == 0 ? at.Len : 0, to = at.Pos == 0 ? Label.Text.size() : at.Pos;
