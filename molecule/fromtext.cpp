@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::u16string_view RAtomName = u"R ";
 
-// The tokens from the first that opens no rule's formula on: the text's first atom.
-TLabelTokens WithoutRuleOpenings(const TLabelTokens& Cut) {
-  auto first = std::find_if(Cut.begin(), Cut.end(),
-                            [](const TLabelToken& T) { return T.Kind != TLabelToken::RuleOpen; });
-  return TLabelTokens(first, first == Cut.end() ? first : first + 1);
-}
-
 thread_local TLabelWork Work;
 
 // A reading: its tokens and how far it departs from the text (steps).
@@ -243,8 +236,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   };
   TVerdict forward, split, backward;
   if (!read(texts, forward) || !read(across, split)) return TLabelOutcome::OutOfBudget();
-  const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
-                                                    !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
+  const bool turned =
+      Side != TLabelSide::Right || (forward.Empty() && split.Empty() && !FirstAtomBondsOn(cut));
   // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
   // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};

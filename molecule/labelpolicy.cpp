@@ -118,14 +118,16 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   return joined;
 }
 
-bool FirstAtomBondsOn(const TLabelTokens& t) {
+bool FirstAtomBondsOn(const TLabelTokens& Text) {
+  const auto a = std::find_if(Text.begin(), Text.end(),
+                              [](const TLabelToken& T) { return T.Kind != TLabelToken::RuleOpen; });
   // A hydrogen written first ("HCC", "HOCH2") bonds no further.
-  if (!LabelPolicyOn(TLabelPolicy::FirstAtomBondsOn) || t.empty() ||
-      t[0].Kind != TLabelToken::Element || t[0].Count > 0)
+  if (!LabelPolicyOn(TLabelPolicy::FirstAtomBondsOn) || a == Text.end() ||
+      a->Kind != TLabelToken::Element || a->Count > 0)
     return false;
-  const TElement* e = ElementOfSymbol(t[0].Symbol, !t[0].Quoted);
+  const TElement* e = ElementOfSymbol(a->Symbol, !a->Quoted);
   if (!e || e->Numb <= 1) return false;
-  return LowestLabelValence(t[0].Symbol, !t[0].Quoted) - t[0].H >= 2;
+  return LowestLabelValence(a->Symbol, !a->Quoted) - a->H >= 2;
 }
 
 int32_t OxygensKeptOn(const TLabelUnit& Host) {

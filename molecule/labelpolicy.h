@@ -73,8 +73,9 @@ bool AllLabelPoliciesOn();
 // perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as
 // "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2), as tokens; nothing where it spells none.
 std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Label);
-// FirstAtomBondsOn: the first atom of the text, drawn to the right, can bond on past its
-// attachment (no count, a valence of two or more left after its hydrogens: "NC", "ONp").
+// FirstAtomBondsOn: the first atom of the text (past the openings of rules' formulas), drawn to
+// the right, can bond on past its attachment (no count, a valence of two or more left after its
+// hydrogens: "NC", "ONp").
 bool FirstAtomBondsOn(const TLabelTokens& Text);
 // OxygensLeadOn: the oxygens an atom written before them keeps double-bonded where the label is
 // turned round (two on S or Se, one on P or C; none where the atom has hydrogens other than a
