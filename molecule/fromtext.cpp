@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::u16string_view RAtomName = u"R ";
 
-// The tokens from the first that opens no rule's formula on: the text's first atom.
-TLabelTokens WithoutRuleOpenings(const TLabelTokens& Cut) {
-  auto first = std::find_if(Cut.begin(), Cut.end(),
-                            [](const TLabelToken& T) { return T.Kind != TLabelToken::RuleOpen; });
-  return TLabelTokens(first, first == Cut.end() ? first : first + 1);
-}
-
 thread_local TLabelWork Work;
 
 // A reading: its tokens and how far it departs from the text (steps).
@@ -243,8 +236,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   };
   TVerdict forward, split, backward;
   if (!read(texts, forward) || !read(across, split)) return TLabelOutcome::OutOfBudget();
-  const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
-                                                    !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
+  const bool turned =
+      Side != TLabelSide::Right || (forward.Empty() && split.Empty() && !FirstAtomBondsOn(cut));
   // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
   // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
@@ -343,7 +336,7 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
 const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
                                std::optional<TLabelCut>& Own) {
   const TLabelCut* cut = &Part;
-  if (Rules && Spelled) cut = &CutOf(Rules->FirstMeaningsApplied(Part), Part, Own);
+  if (Rules && Spelled) cut = &CutOf(Rules->RulesApplied(Part, TRuleKind::Meanings), Part, Own);
   std::optional<TLabelTokens> placed;
   if (!RingPositionsPlaced(*cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(),
                            placed))
@@ -356,7 +349,6 @@ const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, 
 // spelled out, shared with the reading); nothing where none does.
 std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLabelCut& Cut,
                                             const TSubStrings* Rules) {
-  const std::u16string_view spelled = Cut.Text;
   if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
     return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
   if (TLabelTokens t; Cut.All(t) && !t.empty())
@@ -372,11 +364,9 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
     for (int32_t p = 1; GetNextField(rule->FNewStr, p, u"|", name);) r.Detail.push_back(name);
     return r;
   }
-  const std::vector<std::u16string> texts =
-      Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
   std::optional<TLabelTokens> placed;
-  if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
-      at.Kind == TLabelToken::Position && !RingPositionsPlaced(Cut, texts, placed))
+  if (TLabelToken at; !RingPositionsPlaced(
+          Cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(), placed, &at))
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
   return std::nullopt;
 }
@@ -384,7 +374,7 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
 // The parts of a salt: its ions apart where blanks (or a salt's rule) write them so; the label
 // whole where it does not lex.
 std::vector<std::optional<TLabelTokens>> LabelParts(const TLabelCut& S, const TSubStrings* Rules) {
-  std::optional<TLabelTokens> t = Rules ? Rules->SaltsApplied(S) : std::nullopt;
+  std::optional<TLabelTokens> t = Rules ? Rules->RulesApplied(S, TRuleKind::Salt) : std::nullopt;
   if (!t && !S.All(t.emplace())) return {std::nullopt};
   const std::vector<TLabelTokens> parts = SaltParts(*t);
   return {parts.begin(), parts.end()};

@@ -1080,6 +1080,7 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       {u"4-CH2OH", true, nullptr, position},
       {u"2,4-Cl2C6H3", false, nullptr, position},
       {u"C6H4Cl-5", true, nullptr, position},
+      {u"o-C6H4Cl-p", true, nullptr, position}, // a position at each end of one ring
       {u"Ns", true, nullptr, meanings},
       {u"NHNs", true, nullptr, meanings},
       {u"Py", true, nullptr, meanings},
@@ -1088,6 +1089,8 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       {u"N2+", true, "N#N(+) N(+)-R"},
       {u"N2+ BF4-", true, "B(-)-F B(-)-F B(-)-F B(-)-F N#N(+) N(+)-R"},
       {u"CH2BF3K", true, "B(-)-CH2 B(-)-F B(-)-F B(-)-F CH2-R K(+)"},
+      // A salt's rule after a rule's text ending inside the label's token ("Me" of "Me2").
+      {u"CMe2BF3K", true, "B(-)-C B(-)-F B(-)-F B(-)-F C-CH3 C-CH3 C-R K(+)"},
       {u"NH2\u00B7HCl", true, "CLH NH2-R"}, // the hydrochloride as written
       {u"Na+ Cl-", true, nullptr},          // no part bonds to the atom
       {u"NMe3+ NMe3+", true, nullptr},      // two parts do
@@ -1814,6 +1817,7 @@ TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
       {u"CH2NMe3+", "C4H11N", "CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
       {u"CH2N(CH3)3+", "C4H11N", "CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
       {u"CH2CH2NMe3+", "C5H13N", "CH2-CH2 CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
+      {u"ND3+", "D3N", "D-N(+) D-N(+) D-N(+) N(+)-R"}, // the sign on the N, not a D
       {u"C2F5", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
       {u"F5C2", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
       {u"C3F7", "C3F7", "C-C C-C C-F C-F C-F C-F C-F C-F C-F C-R"},

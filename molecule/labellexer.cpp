@@ -115,6 +115,29 @@ bool IsPlainAtom(const TLabelToken& T, std::u16string_view Symbol, int32_t H, in
          T.Count == Count && (Symbol.empty() || T.Symbol == Symbol);
 }
 
+bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
+  Tok = TLabelToken{};
+  if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0)
+    return MarkCut(T, 0, n, TLabelToken::Mark, 0, Tok);
+  if (const size_t dash = T.find(u'-'); dash != T.npos && dash > 0 && dash + 1 < T.size())
+    if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0)
+      return MarkCut(T, 0, dash + 1, TLabelToken::Position, at, Tok);
+  return false;
+}
+
+bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
+  Tok = TLabelToken{};
+  const size_t dash = T.rfind(u'-');
+  if (dash == T.npos || dash == 0) return false;
+  const int32_t at = RingPositionOf(T.substr(dash + 1));
+  return at >= 0 && MarkCut(T, dash, T.size() - dash, TLabelToken::Position, at, Tok);
+}
+
+bool LexLabel(std::u16string_view T, TLabelTokens& Out) { return TLabelCut(T).All(Out); }
+
+namespace {
+
+// The token at P (< T.size()); false as TLabelCut::At.
 bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
   ++TokensLexed;
   Tok = TLabelToken{};
@@ -228,28 +251,6 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
   }
   return done(TLabelToken::Element);
 }
-
-bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
-  Tok = TLabelToken{};
-  if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0)
-    return MarkCut(T, 0, n, TLabelToken::Mark, 0, Tok);
-  if (const size_t dash = T.find(u'-'); dash != T.npos && dash > 0 && dash + 1 < T.size())
-    if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0)
-      return MarkCut(T, 0, dash + 1, TLabelToken::Position, at, Tok);
-  return false;
-}
-
-bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
-  Tok = TLabelToken{};
-  const size_t dash = T.rfind(u'-');
-  if (dash == T.npos || dash == 0) return false;
-  const int32_t at = RingPositionOf(T.substr(dash + 1));
-  return at >= 0 && MarkCut(T, dash, T.size() - dash, TLabelToken::Position, at, Tok);
-}
-
-bool LexLabel(std::u16string_view T, TLabelTokens& Out) { return TLabelCut(T).All(Out); }
-
-namespace {
 
 // How a token written as B (its text Text) right after A reads as the lexer reads text: apart,
 // run on into A (hydrogens after an atom, a count after a bracket or an atom: A changed), or

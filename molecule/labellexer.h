@@ -67,9 +67,6 @@ TLabelToken ElementToken(std::u16string_view Symbol, int32_t Count = 0);
 bool IsPlainAtom(const TLabelToken& T, std::u16string_view Symbol = {}, int32_t H = 0,
                  int32_t Count = 0);
 
-// The token at P (< T.size()); false for a number past MaxLabelNumber or a count of 0 on an
-// element ("O0"): the label is refused.
-bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok);
 // The mark a label starts with, its text in Symbol: a stereo descriptor in brackets ("(S)-",
 // "(2R,3S)-", "(E)-", "(±)-"; the "-" may be left out before a group's first letter) or as a
 // word before a "-" ("rac-", "cis-", "trans-", "D-", "L-", "E-"), or a ring position before a
@@ -77,7 +74,7 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok);
 bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok);
 // A ring position a label ends with after a "-" ("-p", "-4"). False where there is none.
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok);
-// The whole text as tokens; false as NextLabelToken.
+// The whole text as tokens; false as TLabelCut::At.
 bool LexLabel(std::u16string_view T, TLabelTokens& Out);
 // The same, none where it does not lex.
 TLabelTokens LexedLabel(std::u16string_view T);
@@ -95,7 +92,8 @@ public:
   explicit TLabelCut(std::u16string_view T) : Text(T) {}
   explicit TLabelCut(const TLabelTokens& T);
   const std::u16string Text;
-  // The token starting at P (< Text.size()); nil where NextLabelToken refuses it.
+  // The token starting at P (< Text.size()); nil for a number past MaxLabelNumber or a count of
+  // 0 on an element ("O0"): the label is refused.
   const TLabelToken* At(size_t P) const;
   // The whole text as tokens; false as LexLabel.
   bool All(TLabelTokens& Out) const;

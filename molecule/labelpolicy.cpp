@@ -39,6 +39,26 @@ thread_local std::bitset<LabelPolicyCount> Off;
 bool IsPlainSymbol(const TLabelToken& T) {
   return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
 }
+
+// The ring position RingPositionsPlaced reads (before or after the label, no rule's), or a
+// token of no kind (Other).
+TLabelToken RingPositionOfLabel(std::u16string_view Label,
+                                const std::vector<std::u16string>& RuleTexts) {
+  TLabelToken lead, trail;
+  auto ruleAt = [&](bool Start) {
+    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
+      return !R.empty() && (Start ? Label.starts_with(R) : Label.ends_with(R));
+    });
+  };
+  const bool leading =
+      LeadingLabelMark(Label, lead) && lead.Kind == TLabelToken::Position && !ruleAt(true);
+  const bool trailing = TrailingRingPosition(Label, trail) && !ruleAt(false);
+  if (leading && trailing) {
+    lead.Count = 0; // two positions for one ring
+    return lead;
+  }
+  return leading ? lead : trailing ? trail : TLabelToken{};
+}
 } // namespace
 
 bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
@@ -98,14 +118,16 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   return joined;
 }
 
-bool FirstAtomBondsOn(const TLabelTokens& t) {
+bool FirstAtomBondsOn(const TLabelTokens& Text) {
+  const auto a = std::find_if(Text.begin(), Text.end(),
+                              [](const TLabelToken& T) { return T.Kind != TLabelToken::RuleOpen; });
   // A hydrogen written first ("HCC", "HOCH2") bonds no further.
-  if (!LabelPolicyOn(TLabelPolicy::FirstAtomBondsOn) || t.empty() ||
-      t[0].Kind != TLabelToken::Element || t[0].Count > 0)
+  if (!LabelPolicyOn(TLabelPolicy::FirstAtomBondsOn) || a == Text.end() ||
+      a->Kind != TLabelToken::Element || a->Count > 0)
     return false;
-  const TElement* e = ElementOfSymbol(t[0].Symbol, !t[0].Quoted);
+  const TElement* e = ElementOfSymbol(a->Symbol, !a->Quoted);
   if (!e || e->Numb <= 1) return false;
-  return LowestLabelValence(t[0].Symbol, !t[0].Quoted) - t[0].H >= 2;
+  return LowestLabelValence(a->Symbol, !a->Quoted) - a->H >= 2;
 }
 
 int32_t OxygensKeptOn(const TLabelUnit& Host) {
@@ -152,30 +174,13 @@ std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Cut) {
   return joined;
 }
 
-TLabelToken RingPositionOfLabel(std::u16string_view Label,
-                                const std::vector<std::u16string>& RuleTexts) {
-  TLabelToken lead, trail;
-  auto ruleAt = [&](bool Start) {
-    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
-      return !R.empty() && (Start ? Label.starts_with(R) : Label.ends_with(R));
-    });
-  };
-  const bool leading =
-      LeadingLabelMark(Label, lead) && lead.Kind == TLabelToken::Position && !ruleAt(true);
-  const bool trailing = TrailingRingPosition(Label, trail) && !ruleAt(false);
-  if (leading && trailing) {
-    lead.Count = 0; // two positions for one ring
-    return lead;
-  }
-  return leading ? lead : trailing ? trail : TLabelToken{};
-}
-
 bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
-                         std::optional<TLabelTokens>& Placed) {
+                         std::optional<TLabelTokens>& Placed, TLabelToken* Position) {
   Placed.reset();
   if (!LabelPolicyOn(TLabelPolicy::RingPositions)) return true;
   const TLabelToken at = RingPositionOfLabel(Label.Text, RuleTexts);
   if (at.Kind != TLabelToken::Position) return true;
+  if (Position) *Position = at;
   if (at.Count < 2 || at.Count > 4) return false;
   // The label's tokens around the position; one that runs into it is cut again.
   const size_t from = at.Pos == 0 ? at.Len : 0, to = at.Pos == 0 ? Label.Text.size() : at.Pos;

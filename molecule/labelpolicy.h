@@ -73,8 +73,9 @@ bool AllLabelPoliciesOn();
 // perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as
 // "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2), as tokens; nothing where it spells none.
 std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Label);
-// FirstAtomBondsOn: the first atom of the text, drawn to the right, can bond on past its
-// attachment (no count, a valence of two or more left after its hydrogens: "NC", "ONp").
+// FirstAtomBondsOn: the first atom of the text (past the openings of rules' formulas), drawn to
+// the right, can bond on past its attachment (no count, a valence of two or more left after its
+// hydrogens: "NC", "ONp").
 bool FirstAtomBondsOn(const TLabelTokens& Text);
 // OxygensLeadOn: the oxygens an atom written before them keeps double-bonded where the label is
 // turned round (two on S or Se, one on P or C; none where the atom has hydrogens other than a
@@ -95,13 +96,9 @@ std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Label);
 // off, as tokens in Placed; nothing there where it writes no position or the position starts
 // or ends one of RuleTexts ("1-Naph"), or the row is off. False where the position has no one
 // C6H4 to go on (none, two, a list, a number other than 2 to 4, or positions at both ends): the
-// label is refused, naming the position.
+// label is refused, naming the position (its token in Position, where given).
 bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
-                         std::optional<TLabelTokens>& Placed);
-// The ring position RingPositionsPlaced reads (before or after the label, no rule's), or a
-// token of no kind (Other).
-TLabelToken RingPositionOfLabel(std::u16string_view Label,
-                                const std::vector<std::u16string>& RuleTexts);
+                         std::optional<TLabelTokens>& Placed, TLabelToken* Position = nullptr);
 // CounterIons: the parts of a salt written with blanks between them ("NMe3+ I-", "N2+ BF4-")
 // or a dot ("NH2·HCl", and a rule's ions after a "." in its formula); one part where there
 // are none or the row is off.

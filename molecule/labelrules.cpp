@@ -137,33 +137,19 @@ void TSubStrings::MarkCompoundRules() {
   }
 }
 
-std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark,
-                                                                 bool Across, bool Plain) const {
-  return ChangeAtStarts(Text, Mark, Across, Plain, TRuleKind::Formula, nullptr);
-}
-
-// The rules of Kind written where they apply; nothing where none does (found first, nothing
-// written).
-std::optional<TLabelTokens> TSubStrings::Applied(const TLabelCut& Text, TRuleKind Kind) const {
+// Found first, nothing written; then written where one was found.
+std::optional<TLabelTokens> TSubStrings::RulesApplied(const TLabelCut& Text, TRuleKind Kind) const {
   const TSubStrItem* found = nullptr;
-  ChangeAtStarts(Text, false, false, false, Kind, &found);
-  return found ? ChangeAtStarts(Text, false, false, false, Kind, nullptr) : std::nullopt;
-}
-
-std::optional<TLabelTokens> TSubStrings::SaltsApplied(const TLabelCut& Text) const {
-  return Applied(Text, TRuleKind::Salt);
+  ChangeStrAtStartsMarked(Text, false, false, false, Kind, &found);
+  return found ? ChangeStrAtStartsMarked(Text, false, false, false, Kind) : std::nullopt;
 }
 
 const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
   if (!LabelPolicyOn(TLabelPolicy::TwoMeanings)) return nullptr;
   const TSubStrItem* found = nullptr;
   for (const bool across : {false, true})
-    if (!found) ChangeAtStarts(Text, false, across, false, TRuleKind::Meanings, &found);
+    if (!found) ChangeStrAtStartsMarked(Text, false, across, false, TRuleKind::Meanings, &found);
   return found;
-}
-
-std::optional<TLabelTokens> TSubStrings::FirstMeaningsApplied(const TLabelCut& Text) const {
-  return Applied(Text, TRuleKind::Meanings);
 }
 
 std::vector<std::u16string> TSubStrings::RuleTexts() const {
@@ -172,9 +158,9 @@ std::vector<std::u16string> TSubStrings::RuleTexts() const {
   return r;
 }
 
-std::optional<TLabelTokens> TSubStrings::ChangeAtStarts(const TLabelCut& Cut, bool Mark,
-                                                        bool Across, bool Plain, TRuleKind Kind,
-                                                        const TSubStrItem** Applied) const {
+std::optional<TLabelTokens>
+TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Across, bool Plain,
+                                     TRuleKind Kind, const TSubStrItem** Applied) const {
   const std::u16string_view Text = Cut.Text;
   TLabelTokens r;
   bool lexes = true;

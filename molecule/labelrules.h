@@ -66,21 +66,23 @@ public:
   // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
   // Plain: no compound rule at all, the label's own units with each name rule alone
   // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
-  // Formula rules only: a salt's rule is applied before (SaltsApplied), and an abbreviation
-  // of several meanings is refused before (MeaningsIn).
-  // As tokens: the label's own as cut, each rule's as cut when the rules were read; nothing
-  // where the result does not lex.
+  // Only the rules of Kind are replaced, every rule taking its text where it fits: formula
+  // rules, a salt's rule being applied before (RulesApplied), and an abbreviation of several
+  // meanings refused before (MeaningsIn). Applied (when given) gets the first replaced, and
+  // nothing is written. As tokens: the label's own as cut, each rule's as cut when the rules
+  // were read; nothing where the result does not lex.
   std::optional<TLabelTokens> ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark,
-                                                      bool Across = false, bool Plain = false) const;
-  // The salts' rules applied where the label's units start, unmarked ("CH2BF3K" gives
-  // "CH2(B~F3).K+"): its ions are then its parts. Nothing where none applies.
-  std::optional<TLabelTokens> SaltsApplied(const TLabelCut& Text) const;
+                                                      bool Across = false, bool Plain = false,
+                                                      TRuleKind Kind = TRuleKind::Formula,
+                                                      const TSubStrItem** Applied = nullptr) const;
+  // The rules of Kind applied where the label's units start, unmarked; nothing where none
+  // applies. A salt's ("CH2BF3K" gives "CH2(B~F3).K+": its ions are then its parts); those of
+  // several meanings replaced by the formula of the first group they name (the reading taken
+  // with the row TwoMeanings off).
+  std::optional<TLabelTokens> RulesApplied(const TLabelCut& Text, TRuleKind Kind) const;
   // The first rule of several meanings applied where the label's units start (also across an
   // element symbol, "NNs"); nil where none is.
   const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
-  // The same rules replaced by the formula of the first group they name (the reading taken
-  // with the row TwoMeanings off); nothing where none applies.
-  std::optional<TLabelTokens> FirstMeaningsApplied(const TLabelCut& Text) const;
   // The texts of the rules ("Ns", "Boc"), in file order.
   std::vector<std::u16string> RuleTexts() const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
@@ -90,12 +92,6 @@ public:
 private:
   void AddLine(std::u16string_view Line);
   void MarkCompoundRules();
-  std::optional<TLabelTokens> Applied(const TLabelCut& Text, TRuleKind Kind) const;
-  // The rules of Kind applied where the label's units start; Applied (when given) gets the
-  // first applied, and nothing is written.
-  std::optional<TLabelTokens> ChangeAtStarts(const TLabelCut& Cut, bool Mark, bool Across,
-                                             bool Plain, TRuleKind Kind,
-                                             const TSubStrItem** Applied) const;
 };
 
 // The folders EXPAND.TXT is looked for in, in order: the installation's root folder (when

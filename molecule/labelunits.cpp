@@ -76,8 +76,6 @@ TLabelUnit AtomUnit(TLabelToken Tok, bool Bare = false) {
 }
 // Hydrogens written before the atom they are of ("HN", the H of "OHC"), as a unit.
 TLabelUnit LoneHydrogens(int32_t N) { return AtomUnit(ElementToken(u"H", N > 1 ? N : 0)); }
-// An atom without hydrogens, charge or count: one the hydrogens before it may be of.
-bool IsBareAtom(const TLabelToken& T) { return IsPlainAtom(T) && T.Symbol != u"H"; }
 
 // The bonds an atom's unit text takes on it: its hydrogens (deuterium and tritium in brackets
 // too), halogens and oxygens written on it (an O two), its bracketed branches, one each.
@@ -221,10 +219,10 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         raw.push_back(std::move(u));
         u = LoneHydrogens(t.H);
         // The next atom's own hydrogens then go before the atom after it ("OHCHN": "OHC"
-        // then "HN", the formamido), where that atom has none.
+        // then "HN", the formamido), where that atom has none (nor a charge or count).
         const TLabelToken& n = tokens[k + 1];
         if (n.H > 0 && IsPlainAtom(n, {}, n.H) && k + 2 < tokens.size() &&
-            IsBareAtom(tokens[k + 2])) {
+            IsPlainAtom(tokens[k + 2]) && tokens[k + 2].Symbol != u"H") {
           raw.push_back(std::move(u));
           raw.push_back(AtomUnit(n, true));
           u = LoneHydrogens(n.H);
