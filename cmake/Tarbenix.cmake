@@ -10,6 +10,13 @@ foreach(lang C CXX)
       ${CMAKE_${lang}_COMPILER_LAUNCHER})
 endforeach()
 
+# The archivers the builds use (GNU ar, MinGW's and llvm-ar) write an archive's symbol index as
+# they make it; CMake's ranlib after them wrote the same bytes again in as much time
+# (libtbx_molecule.a in win64: 1.2 s each).
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_FINISH "")
+endforeach()
+
 add_library(tbx_options INTERFACE)
 target_compile_options(tbx_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 # The project's own code builds without warnings in every build: a new one fails it (the test
