@@ -10,6 +10,13 @@ foreach(lang C CXX)
       ${CMAKE_${lang}_COMPILER_LAUNCHER})
 endforeach()
 
+# The archivers the builds use (GNU ar, MinGW's and llvm-ar) write an archive's symbol index as
+# they make it; CMake's ranlib after them wrote the same bytes again in as much time
+# (libtbx_molecule.a in win64: 1.2 s each).
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_FINISH "")
+endforeach()
+
 add_library(tbx_options INTERFACE)
 target_compile_options(tbx_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 # The project's own code builds without warnings in every build: a new one fails it (the test
@@ -43,14 +50,27 @@ if(WIN32)
   target_link_options(tbx_options INTERFACE -static -static-libgcc -static-libstdc++
                       -Wl,--no-insert-timestamp)
 endif()
-# Linux programs link with lld: the sanitizer builds' test programs carry some 100 MB of
-# debug information each, which the default linker takes about three times as long to copy.
-if(NOT WIN32)
-  find_program(TBX_LLD ld.lld)
-  if(NOT TBX_LLD)
-    message(FATAL_ERROR "The Linux builds link with lld, which is not installed: "
-            "scripts/setup native installs it.")
+# Every build links with lld: the sanitizer builds' test programs carry some 100 MB of debug
+# information each, which GNU ld takes about three times as long to copy, and the MinGW GNU ld
+# took some ten times lld's processor time for each Windows program (a test program 4.3 s
+# against 0.35 s). The MinGW g++ does not find lld by -fuse-ld=lld (it looks beside the GNU
+# linker it was built with), so its link runs through cmake/mingw-link, which starts ld.lld.
+find_program(TBX_LLD ld.lld)
+if(NOT TBX_LLD)
+  message(FATAL_ERROR "The builds link with lld (ld.lld), which is not installed: "
+          "scripts/setup native (or windows) installs it.")
+endif()
+if(WIN32)
+  if(TBX_LLD MATCHES "," OR PROJECT_SOURCE_DIR MATCHES ",")
+    message(FATAL_ERROR "g++ -wrapper takes a list split at commas: neither ${TBX_LLD} nor "
+            "${PROJECT_SOURCE_DIR} may have one.")
   endif()
+  add_link_options("SHELL:-wrapper ${PROJECT_SOURCE_DIR}/cmake/mingw-link,${TBX_LLD}")
+  # CMake asks GNU ld whether it keeps a state stack (--push-state), which lld's MinGW driver
+  # does not: a whole archive (the product's libraries) ends as lld takes it.
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>"
+      "LINKER:--no-whole-archive")
+else()
   add_link_options(-fuse-ld=lld)
 endif()
 if(TBX_SANITIZE)
