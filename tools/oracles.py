@@ -41,12 +41,29 @@ def _stop_node():
         _node = None
 
 
-def _node_batch(given, answers):
-    """Has node answer every line of the file given into the file answers."""
+# A program whose first set of questions is smaller than this has V8 compile the readers with
+# its baseline compiler alone: Indigo's first answer then costs about 1 s, not 6 (the kekule
+# table's script 15.5 s of processor time against 21.4). A larger set pays the optimising
+# compiler back (the hydrogen table's 116,522 Indigo rows: 132 s with it, 146 s without).
+BASELINE_ONLY_BELOW = 100000
+
+
+def _compiler_flags(questions):
+    """node's flags for a program whose first set holds so many questions."""
+    # An older node that knows no such flag compiles as it always does.
+    if questions < BASELINE_ONLY_BELOW and subprocess.run(
+            ["node", "--liftoff-only", "-e", ""], capture_output=True).returncode == 0:
+        return ["--liftoff-only"]
+    return []
+
+
+def _node_batch(given, answers, questions):
+    """Has node answer every line of the file given (so many questions) into the file
+    answers."""
     global _node
     if _node is None:
-        _node = subprocess.Popen(["node", ORACLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                 text=True)
+        _node = subprocess.Popen(["node"] + _compiler_flags(questions) + [ORACLE],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         atexit.register(_stop_node)
     _node.stdin.write(json.dumps({"batch": given, "answers": answers}) + "\n")
     _node.stdin.flush()
@@ -77,7 +94,7 @@ def current(items):
         given, out = os.path.join(folder, "given.jsonl"), os.path.join(folder, "answers.jsonl")
         with open(given, "w") as f:
             f.write("".join(json.dumps(item) + "\n" for item in items))
-        _node_batch(given, out)
+        _node_batch(given, out, len(items))
         with open(out) as f:
             lines = f.read().splitlines()
         answers = {}
