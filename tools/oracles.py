@@ -7,6 +7,7 @@ standard InChIKey and Hill formula, or refuses it. A differential table counts a
 where at least three readers agree (`majority`), so that no one reader's habit, nor an old
 release's, becomes ours; rows without such a majority are for the search to refuse.
 """
+import atexit
 import json
 import os
 import re
@@ -27,6 +28,53 @@ class Missing(Exception):
     """A reader is not installed: the message says which and how to install it."""
 
 
+# The node process of this program, started at its first question and kept to its end: node's
+# readers cost seconds to start (Indigo's first answer most), and a table asks them many times.
+_node = None
+
+
+def _stop_node():
+    global _node
+    if _node is not None:
+        _node.stdin.close()
+        _node.wait()
+        _node = None
+
+
+# A program whose first set of questions is smaller than this has V8 compile the readers with
+# its baseline compiler alone: Indigo's first answer then costs about 1 s, not 6 (the kekule
+# table's script 15.5 s of processor time against 21.4). A larger set pays the optimising
+# compiler back (the hydrogen table's 116,522 Indigo rows: 132 s with it, 146 s without).
+BASELINE_ONLY_BELOW = 100000
+
+
+def _compiler_flags(questions):
+    """node's flags for a program whose first set holds so many questions."""
+    # An older node that knows no such flag compiles as it always does.
+    if questions < BASELINE_ONLY_BELOW and subprocess.run(
+            ["node", "--liftoff-only", "-e", ""], capture_output=True).returncode == 0:
+        return ["--liftoff-only"]
+    return []
+
+
+def _node_batch(given, answers, questions):
+    """Has node answer every line of the file given (so many questions) into the file
+    answers."""
+    global _node
+    if _node is None:
+        _node = subprocess.Popen(["node"] + _compiler_flags(questions) + [ORACLE],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        atexit.register(_stop_node)
+    _node.stdin.write(json.dumps({"batch": given, "answers": answers}) + "\n")
+    _node.stdin.flush()
+    said = _node.stdout.readline()
+    if not said:
+        code = _node.wait()
+        _node = None
+        raise subprocess.CalledProcessError(code, ["node", ORACLE])
+    return json.loads(said)
+
+
 def current(items):
     """The current RDKit release's and Indigo's answers to each item, by its id: items are
     dicts {"id": unique text, "mol": MOL text} or {"id", "smiles"}; the answer of each reader is
@@ -34,7 +82,7 @@ def current(items):
     An item may name its "readers" (["rdkit"] or ["indigo"]: the others do not answer it), ask
     for "counts" only (True: no "inchikey", no "smiles", a fraction of the time) or for "keys"
     only (True: the "inchikey" alone); one with "canonical": True also gets "indigo_canonical",
-    Indigo's canonical SMILES. One node process reads them all."""
+    Indigo's canonical SMILES. One node process, the program's, reads them all."""
     if not shutil.which("node"):
         raise Missing("oracles: node is missing (scripts/setup oracles installs it)")
     if not os.path.isdir(os.path.join(HERE, "oracle", "node_modules", "@rdkit", "rdkit")):
@@ -42,14 +90,15 @@ def current(items):
     ids = [item["id"] for item in items]
     if len(set(ids)) != len(ids):
         raise ValueError("oracles: ids repeat")
-    with tempfile.TemporaryFile("w+") as given, tempfile.TemporaryFile("w+") as out:
-        for item in items:
-            given.write(json.dumps(item) + "\n")
-        given.seek(0)
-        subprocess.run(["node", ORACLE], stdin=given, stdout=out, check=True)
-        out.seek(0)
+    with tempfile.TemporaryDirectory() as folder:
+        given, out = os.path.join(folder, "given.jsonl"), os.path.join(folder, "answers.jsonl")
+        with open(given, "w") as f:
+            f.write("".join(json.dumps(item) + "\n" for item in items))
+        _node_batch(given, out, len(items))
+        with open(out) as f:
+            lines = f.read().splitlines()
         answers = {}
-        for line in out:
+        for line in lines:
             answer = json.loads(line)
             answers[answer["id"]] = {name: answer[key] for key, name in NODE_READERS
                                      if key in answer}

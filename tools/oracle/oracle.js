@@ -13,10 +13,17 @@
 // others' keys are left out), "counts" (true: no "inchikey" and no "smiles", which cost the
 // most: tables of many rows that compare hydrogens ask so) and "keys" (true: the "inchikey"
 // alone; Indigo's hydrogens of a ladder of pyrroles take it minutes).
-// A line that is no JSON gets {"id": null, "error": "..."}. Both readers are started once; a
-// program that asks many questions keeps one process (tools/oracles.py).
+// A line that is no JSON gets {"id": null, "error": "..."}.
+//
+// A line {"batch": IN, "answers": OUT} names two files: every line of IN is answered as above
+// into OUT (written whole once all are answered), then {"batch": IN, "answered": N} is the
+// line's answer here. A program that asks many questions keeps one process and hands it its
+// questions so, batch after batch (tools/oracles.py): each reader is started once, when it is
+// first asked (Indigo's first answer costs seconds of compiling), and one file read and one
+// written spare a wakeup of both sides per molecule.
 'use strict';
 
+const fs = require('fs');
 const readline = require('readline');
 const initRDKit = require('@rdkit/rdkit');
 const initIndigo = require('indigo-ketcher/jsNoRender');
@@ -47,9 +54,13 @@ function hill(counts) {
   return keys.map((k) => k + (counts[k] > 1 ? counts[k] : '')).join('');
 }
 
+// The capture of RDKit's errors, made once: each answer clears it before it reads.
+let rdkitLog = null;
+
 function rdkitAnswer(RDKit, input, countsOnly, keysOnly) {
   const text = input.mol !== undefined ? input.mol : input.smiles;
-  const log = RDKit.set_log_capture('rdApp.error');
+  if (!rdkitLog) rdkitLog = RDKit.set_log_capture('rdApp.error');
+  const log = rdkitLog;
   log.clear_buffer();
   let mol = null;
   try {
@@ -88,7 +99,6 @@ function rdkitAnswer(RDKit, input, countsOnly, keysOnly) {
     return { error: String(e && e.message ? e.message : e) };
   } finally {
     if (mol) mol.delete();
-    log.delete();
   }
 }
 
@@ -200,43 +210,80 @@ function indigoAnswer(indigo, input, countsOnly, keysOnly) {
   }
 }
 
+// The readers, each started when first asked.
+let rdkitLib = null;
+let indigoLib = null;
+
+async function rdkitReader() {
+  if (!rdkitLib) {
+    rdkitLib = await initRDKit();
+    // Warnings of the inputs read (thousands in a table) stay out of the output; an error is
+    // still captured for its answer.
+    rdkitLib.disable_logging();
+  }
+  return rdkitLib;
+}
+
+async function indigoReader() {
+  if (!indigoLib) indigoLib = await initIndigo();
+  return indigoLib;
+}
+
+// The answer line of one input line.
+async function answerLine(line) {
+  let input;
+  try {
+    input = JSON.parse(line);
+  } catch (e) {
+    return JSON.stringify({ id: null, error: 'no JSON: ' + e.message });
+  }
+  const readers = Array.isArray(input.readers) ? input.readers : ['rdkit', 'indigo'];
+  const countsOnly = input.counts === true;
+  const keysOnly = input.keys === true;
+  const answer = { id: input.id === undefined ? null : input.id };
+  if (readers.includes('rdkit')) {
+    answer.rdkit = rdkitAnswer(await rdkitReader(), input, countsOnly, keysOnly);
+  }
+  if (readers.includes('indigo')) {
+    answer.indigo = indigoAnswer(await indigoReader(), input, countsOnly, keysOnly);
+  }
+  // Indigo's canonical SMILES of the input, where asked: the order in which its writer lists
+  // the atoms (tools/group_orders.py draws a molecule in it).
+  if (input.canonical) {
+    const indigo = await indigoReader();
+    try {
+      const canonical = new indigo.MapStringString();
+      canonical.set('smiles', 'canonical');
+      answer.indigo_canonical = indigo.convert(input.mol !== undefined ? input.mol : input.smiles,
+        'chemical/x-daylight-smiles', canonical);
+    } catch (e) {
+      answer.indigo_canonical = '';
+    }
+  }
+  return JSON.stringify(answer);
+}
+
 async function main() {
-  const RDKit = await initRDKit();
-  // Warnings of the inputs read (thousands in a table) stay out of the output; an error is
-  // still captured for its answer.
-  RDKit.disable_logging();
-  const indigo = await initIndigo();
   const lines = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
   for await (const line of lines) {
     if (!line.trim()) continue;
-    let input;
+    let batch = null;
     try {
-      input = JSON.parse(line);
+      const given = JSON.parse(line);
+      if (given && typeof given.batch === 'string') batch = given;
     } catch (e) {
-      process.stdout.write(JSON.stringify({ id: null, error: 'no JSON: ' + e.message }) + '\n');
+      // answerLine says so.
+    }
+    if (!batch) {
+      process.stdout.write((await answerLine(line)) + '\n');
       continue;
     }
-    const readers = Array.isArray(input.readers) ? input.readers : ['rdkit', 'indigo'];
-    const countsOnly = input.counts === true;
-    const keysOnly = input.keys === true;
-    const answer = { id: input.id === undefined ? null : input.id };
-    if (readers.includes('rdkit')) answer.rdkit = rdkitAnswer(RDKit, input, countsOnly, keysOnly);
-    if (readers.includes('indigo')) {
-      answer.indigo = indigoAnswer(indigo, input, countsOnly, keysOnly);
+    const answers = [];
+    for (const each of fs.readFileSync(batch.batch, 'utf8').split('\n')) {
+      if (each.trim()) answers.push(await answerLine(each));
     }
-    // Indigo's canonical SMILES of the input, where asked: the order in which its writer lists
-    // the atoms (tools/group_orders.py draws a molecule in it).
-    if (input.canonical) {
-      try {
-        const canonical = new indigo.MapStringString();
-        canonical.set('smiles', 'canonical');
-        answer.indigo_canonical = indigo.convert(input.mol !== undefined ? input.mol : input.smiles,
-          'chemical/x-daylight-smiles', canonical);
-      } catch (e) {
-        answer.indigo_canonical = '';
-      }
-    }
-    process.stdout.write(JSON.stringify(answer) + '\n');
+    fs.writeFileSync(batch.answers, answers.length ? answers.join('\n') + '\n' : '');
+    process.stdout.write(JSON.stringify({ batch: batch.batch, answered: answers.length }) + '\n');
   }
 }
 
