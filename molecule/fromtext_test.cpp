@@ -1600,6 +1600,9 @@ TComposedRows ReadComposedRows(const std::string& Table) {
           TCallBudget());
       answer = CanonicalBonds(*m);
       cost();
+      // Listed for whoever checks that a change of the reader answers every row as before.
+      if (std::getenv("TBX_COMPOSED_ANSWERS"))
+        std::printf("answer\t%s\t%s\t%s\n", label.c_str(), side.c_str(), answer.c_str());
       if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(label),
                                  side == "right" ? TLabelSide::Right : TLabelSide::Unknown, *m) &&
           std::find(std::begin(GrammarMisreads), std::end(GrammarMisreads), label) ==
