@@ -30,11 +30,6 @@ std::u16string_view FirstNewStr(const TSubStrItem& I) {
   return std::u16string_view(I.FNewStr).substr(0, I.FNewStr.find(u'|'));
 }
 
-std::u16string WithSep(std::u16string Dir) {
-  if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
-  return Dir;
-}
-
 // Text is element symbols only (with their hydrogens and counts), or nothing.
 bool ElementSymbolsOnly(std::u16string_view Text) {
   TLabelTokens t;
@@ -263,7 +258,7 @@ TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Acros
 std::vector<std::u16string> ExpandRuleFolders() {
   if (ExpandFoldersHook) return ExpandFoldersHook();
   std::vector<std::u16string> r;
-  if (const std::u16string root = GetRootDir(); !root.empty()) r.push_back(WithSep(root));
+  if (const std::u16string root = GetRootDir(); !root.empty()) r.push_back(root);
   r.push_back(GetThisModuleDir() + u".." + plat::PathDelim);
   return r;
 }
@@ -274,7 +269,8 @@ std::shared_ptr<TLoadedRules> LoadedRules() {
   // A file that cannot be opened adds no rule.
   auto rules = std::make_shared<TLoadedRules>();
   for (const std::u16string& dir : ExpandRuleFolders())
-    if (!dir.empty() && rules->Rules.Read(WithSep(dir) + u"EXPAND.TXT")) return Loaded = rules;
+    if (!dir.empty() && rules->Rules.Read(WithTrailingDirSeparator(dir) + u"EXPAND.TXT"))
+      return Loaded = rules;
   // No file: the rules the product ships. A file found later is not looked for again.
   if (const std::u16string text = ExpandBuiltInHook ? ExpandBuiltInHook() : u""; !text.empty()) {
     rules->Rules.ReadText(text);
