@@ -13,7 +13,6 @@
 #include "molecule/labelpolicy.h"
 #include "molecule/labelunits.h"
 #include "platform/files.h"
-#include "platform/unicode.h"
 #include "resources/molecule_ids.h"
 
 namespace {
@@ -90,14 +89,9 @@ void TSubStrings::AddLine(std::u16string_view Line) {
 
 std::u16string ShippedExpandRulesText() {
   try {
+    // Written as a stream's counted UTF-8 string (cmake/gen-expand.cmake); empty where short.
     TResStream s(RT_TBX_DATA, IDR_EXPAND_RULES);
-    if (s.Status() != 0) return {};
-    const uint32_t size = s.ReadUInt32();
-    if (s.Status() != 0 || size > uint32_t(s.GetSize())) return {};
-    std::string bytes(size, '\0');
-    if (size > 0) s.Read(bytes.data(), int32_t(size));
-    if (s.Status() != 0) return {};
-    return plat::Utf8ToUtf16(bytes);
+    return s.ReadStringW();
   } catch (const EFail&) {
     return {};
   }
