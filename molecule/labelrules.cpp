@@ -157,14 +157,6 @@ TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Acros
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
   bool afterH = false; // the token before is hydrogens written before the next atom ("H2N")
-  // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before it,
-  // nor before a count or, as an end, before an atom it leaves nothing to bond to).
-  auto compoundFits = [&](const TSubStrItem& I, std::u16string_view Rest) {
-    if (!I.Compound) return true;
-    const std::u16string_view after = Rest.substr(I.FOrgStr.size());
-    const bool counted = !after.empty() && IsAsciiDigit(after.front());
-    return !Plain && !afterH && !counted && !EndRuleBeforeAtom(I.NewTokens, after);
-  };
   // What a rule writes in place of its text: for an abbreviation of several meanings, the
   // formula of the first group it names.
   auto writer = [&](const TSubStrItem& I) -> const TSubStrItem& {
@@ -175,27 +167,27 @@ TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Acros
     return named == FItems.end() ? I : *named;
   };
   auto written = [&](const TSubStrItem& I) { return FirstNewStr(writer(I)); };
-  auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
-    if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
-    return compoundFits(I, Rest) &&
-           length + written(I).size() + Rest.size() - I.FOrgStr.size() <= size_t(MaxSubStrResult);
-  };
-  // What a rule leaves after it must start an atom, a group or another rule ("OMes"); where
-  // every rule there leaves such a tail, none is applied there ("CO2Mes": C, O2, then "Mes").
-  auto readableAfter = [&](const TSubStrItem& I, size_t At) {
-    const size_t end = At + I.FOrgStr.size();
-    const std::u16string_view tail = Text.substr(end);
-    if (const TLabelToken* next = tail.empty() ? nullptr : Cut.At(end);
-        tail.empty() || (next && next->Kind != TLabelToken::Other))
-      return true;
-    return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
-      return !J.FOrgStr.empty() && tail.starts_with(J.FOrgStr);
-    });
-  };
+  // The first rule in file order whose text is at At, its result below 255 characters.
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
-      return fits(I, rest) && readableAfter(I, At);
+      if (I.FOrgStr.empty() || !rest.starts_with(I.FOrgStr)) return false;
+      const size_t end = At + I.FOrgStr.size();
+      const std::u16string_view after = Text.substr(end);
+      // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before
+      // it, nor before a count or, as an end, before an atom it leaves nothing to bond to).
+      if (I.Compound && (Plain || afterH || (!after.empty() && IsAsciiDigit(after.front())) ||
+                         EndRuleBeforeAtom(I.NewTokens, after)))
+        return false;
+      if (length + written(I).size() + after.size() > size_t(MaxSubStrResult)) return false;
+      // What a rule leaves after it must start an atom, a group or another rule ("OMes"); where
+      // every rule there leaves such a tail, none is applied there ("CO2Mes": C, O2, then "Mes").
+      if (const TLabelToken* next = after.empty() ? nullptr : Cut.At(end);
+          after.empty() || (next && next->Kind != TLabelToken::Other))
+        return true;
+      return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
+        return !J.FOrgStr.empty() && after.starts_with(J.FOrgStr);
+      });
     });
   };
   // Every rule takes its text where it fits, as the reader's pass would; only those of Kind
