@@ -42,9 +42,7 @@ std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const 
   if (all.empty() || std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
   for (size_t k = 1; k < all.size(); ++k)
     if (!SameLabelMolecule(*all.front(), *all[k], Budget)) return nullptr;
-  auto m = std::make_unique<TFromTextMolecule>();
-  m->CopyM(all.front(), true);
-  return m;
+  return TMolecule::MakeCopy<TFromTextMolecule>(all.front());
 }
 
 bool SecondReadingAgrees(const TFromTextMolecule& Answer, const TFromTextMolecule* Second,
