@@ -76,8 +76,7 @@ void TSubStrings::AddLine(std::u16string_view Line) {
   if (WordCount(Line, blanks) != 2) return;
   TSubStrItem item;
   item.FOrgStrWithAuxChars = ExtractWord(1, Line, blanks);
-  for (char16_t c : item.FOrgStrWithAuxChars)
-    if (c != u'@') item.FOrgStr += c;
+  item.FOrgStr = RemoveCharsInSet(item.FOrgStrWithAuxChars, u"@");
   item.FNewStr = ExtractWord(2, Line, blanks);
   if (item.FNewStr.find(u'|') != std::u16string::npos)
     item.Kind = TRuleKind::Meanings;
