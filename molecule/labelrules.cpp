@@ -13,7 +13,6 @@
 #include "molecule/labelpolicy.h"
 #include "molecule/labelunits.h"
 #include "platform/files.h"
-#include "platform/unicode.h"
 #include "resources/molecule_ids.h"
 
 namespace {
@@ -28,11 +27,6 @@ std::shared_ptr<TLoadedRules>& Loaded = *new std::shared_ptr<TLoadedRules>;
 // What a rule writes in place of its text: its second word, the first name where it has several.
 std::u16string_view FirstNewStr(const TSubStrItem& I) {
   return std::u16string_view(I.FNewStr).substr(0, I.FNewStr.find(u'|'));
-}
-
-std::u16string WithSep(std::u16string Dir) {
-  if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
-  return Dir;
 }
 
 // Text is element symbols only (with their hydrogens and counts), or nothing.
@@ -82,8 +76,7 @@ void TSubStrings::AddLine(std::u16string_view Line) {
   if (WordCount(Line, blanks) != 2) return;
   TSubStrItem item;
   item.FOrgStrWithAuxChars = ExtractWord(1, Line, blanks);
-  for (char16_t c : item.FOrgStrWithAuxChars)
-    if (c != u'@') item.FOrgStr += c;
+  item.FOrgStr = RemoveCharsInSet(item.FOrgStrWithAuxChars, u"@");
   item.FNewStr = ExtractWord(2, Line, blanks);
   if (item.FNewStr.find(u'|') != std::u16string::npos)
     item.Kind = TRuleKind::Meanings;
@@ -95,14 +88,9 @@ void TSubStrings::AddLine(std::u16string_view Line) {
 
 std::u16string ShippedExpandRulesText() {
   try {
+    // Written as a stream's counted UTF-8 string (cmake/gen-expand.cmake); empty where short.
     TResStream s(RT_TBX_DATA, IDR_EXPAND_RULES);
-    if (s.Status() != 0) return {};
-    const uint32_t size = s.ReadUInt32();
-    if (s.Status() != 0 || size > uint32_t(s.GetSize())) return {};
-    std::string bytes(size, '\0');
-    if (size > 0) s.Read(bytes.data(), int32_t(size));
-    if (s.Status() != 0) return {};
-    return plat::Utf8ToUtf16(bytes);
+    return s.ReadStringW();
   } catch (const EFail&) {
     return {};
   }
@@ -168,14 +156,6 @@ TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Acros
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
   bool afterH = false; // the token before is hydrogens written before the next atom ("H2N")
-  // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before it,
-  // nor before a count or, as an end, before an atom it leaves nothing to bond to).
-  auto compoundFits = [&](const TSubStrItem& I, std::u16string_view Rest) {
-    if (!I.Compound) return true;
-    const std::u16string_view after = Rest.substr(I.FOrgStr.size());
-    const bool counted = !after.empty() && IsAsciiDigit(after.front());
-    return !Plain && !afterH && !counted && !EndRuleBeforeAtom(I.NewTokens, after);
-  };
   // What a rule writes in place of its text: for an abbreviation of several meanings, the
   // formula of the first group it names.
   auto writer = [&](const TSubStrItem& I) -> const TSubStrItem& {
@@ -186,27 +166,27 @@ TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Acros
     return named == FItems.end() ? I : *named;
   };
   auto written = [&](const TSubStrItem& I) { return FirstNewStr(writer(I)); };
-  auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
-    if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
-    return compoundFits(I, Rest) &&
-           length + written(I).size() + Rest.size() - I.FOrgStr.size() <= size_t(MaxSubStrResult);
-  };
-  // What a rule leaves after it must start an atom, a group or another rule ("OMes"); where
-  // every rule there leaves such a tail, none is applied there ("CO2Mes": C, O2, then "Mes").
-  auto readableAfter = [&](const TSubStrItem& I, size_t At) {
-    const size_t end = At + I.FOrgStr.size();
-    const std::u16string_view tail = Text.substr(end);
-    if (const TLabelToken* next = tail.empty() ? nullptr : Cut.At(end);
-        tail.empty() || (next && next->Kind != TLabelToken::Other))
-      return true;
-    return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
-      return !J.FOrgStr.empty() && tail.starts_with(J.FOrgStr);
-    });
-  };
+  // The first rule in file order whose text is at At, its result below 255 characters.
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
-      return fits(I, rest) && readableAfter(I, At);
+      if (I.FOrgStr.empty() || !rest.starts_with(I.FOrgStr)) return false;
+      const size_t end = At + I.FOrgStr.size();
+      const std::u16string_view after = Text.substr(end);
+      // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before
+      // it, nor before a count or, as an end, before an atom it leaves nothing to bond to).
+      if (I.Compound && (Plain || afterH || (!after.empty() && IsAsciiDigit(after.front())) ||
+                         EndRuleBeforeAtom(I.NewTokens, after)))
+        return false;
+      if (length + written(I).size() + after.size() > size_t(MaxSubStrResult)) return false;
+      // What a rule leaves after it must start an atom, a group or another rule ("OMes"); where
+      // every rule there leaves such a tail, none is applied there ("CO2Mes": C, O2, then "Mes").
+      if (const TLabelToken* next = after.empty() ? nullptr : Cut.At(end);
+          after.empty() || (next && next->Kind != TLabelToken::Other))
+        return true;
+      return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
+        return !J.FOrgStr.empty() && after.starts_with(J.FOrgStr);
+      });
     });
   };
   // Every rule takes its text where it fits, as the reader's pass would; only those of Kind
@@ -263,7 +243,7 @@ TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Acros
 std::vector<std::u16string> ExpandRuleFolders() {
   if (ExpandFoldersHook) return ExpandFoldersHook();
   std::vector<std::u16string> r;
-  if (const std::u16string root = GetRootDir(); !root.empty()) r.push_back(WithSep(root));
+  if (const std::u16string root = GetRootDir(); !root.empty()) r.push_back(root);
   r.push_back(GetThisModuleDir() + u".." + plat::PathDelim);
   return r;
 }
@@ -274,7 +254,8 @@ std::shared_ptr<TLoadedRules> LoadedRules() {
   // A file that cannot be opened adds no rule.
   auto rules = std::make_shared<TLoadedRules>();
   for (const std::u16string& dir : ExpandRuleFolders())
-    if (!dir.empty() && rules->Rules.Read(WithSep(dir) + u"EXPAND.TXT")) return Loaded = rules;
+    if (!dir.empty() && rules->Rules.Read(WithTrailingDirSeparator(dir) + u"EXPAND.TXT"))
+      return Loaded = rules;
   // No file: the rules the product ships. A file found later is not looked for again.
   if (const std::u16string text = ExpandBuiltInHook ? ExpandBuiltInHook() : u""; !text.empty()) {
     rules->Rules.ReadText(text);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "molecule/labelbonding.h"
@@ -44,10 +45,9 @@ public:
 private:
   TKey Key{};
   std::vector<std::shared_ptr<TFromTextMolecule>> Best; // nil stands for ties not kept
-  // The best of the readings that depart least from the text: a reading that departs more
-  // wins only where these give its molecule too.
-  int32_t ClosestPenalty = 0;
-  TKey ClosestKey{};
+  // The best of the readings that depart least from the text (the penalty weighed first): a
+  // reading that departs more wins only where these give its molecule too.
+  std::pair<int32_t, TKey> ClosestKey{};
   std::vector<std::shared_ptr<TFromTextMolecule>> Closest;
 };
 
