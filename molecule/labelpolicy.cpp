@@ -39,26 +39,6 @@ thread_local std::bitset<LabelPolicyCount> Off;
 bool IsPlainSymbol(const TLabelToken& T) {
   return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
 }
-
-// The ring position RingPositionsPlaced reads (before or after the label, no rule's), or a
-// token of no kind (Other).
-TLabelToken RingPositionOfLabel(std::u16string_view Label,
-                                const std::vector<std::u16string>& RuleTexts) {
-  TLabelToken lead, trail;
-  auto ruleAt = [&](bool Start) {
-    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
-      return !R.empty() && (Start ? Label.starts_with(R) : Label.ends_with(R));
-    });
-  };
-  const bool leading =
-      LeadingLabelMark(Label, lead) && lead.Kind == TLabelToken::Position && !ruleAt(true);
-  const bool trailing = TrailingRingPosition(Label, trail) && !ruleAt(false);
-  if (leading && trailing) {
-    lead.Count = 0; // two positions for one ring
-    return lead;
-  }
-  return leading ? lead : trailing ? trail : TLabelToken{};
-}
 } // namespace
 
 bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
@@ -178,8 +158,19 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
                          std::optional<TLabelTokens>& Placed, TLabelToken* Position) {
   Placed.reset();
   if (!LabelPolicyOn(TLabelPolicy::RingPositions)) return true;
-  const TLabelToken at = RingPositionOfLabel(Label.Text, RuleTexts);
-  if (at.Kind != TLabelToken::Position) return true;
+  // The position before or after the label, no rule's.
+  auto ruleAt = [&](bool Start) {
+    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
+      return !R.empty() && (Start ? Label.Text.starts_with(R) : Label.Text.ends_with(R));
+    });
+  };
+  TLabelToken at, trail;
+  const bool leading =
+      LeadingLabelMark(Label.Text, at) && at.Kind == TLabelToken::Position && !ruleAt(true);
+  const bool trailing = TrailingRingPosition(Label.Text, trail) && !ruleAt(false);
+  if (!leading && !trailing) return true;
+  if (!leading) at = trail;
+  if (leading && trailing) at.Count = 0; // two positions for one ring
   if (Position) *Position = at;
   if (at.Count < 2 || at.Count > 4) return false;
   // The label's tokens around the position; one that runs into it is cut again.
