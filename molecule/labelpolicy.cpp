@@ -321,12 +321,11 @@ bool CarbonylOrPeroxide(const TLabelTokens& t) {
   auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H = 0) {
     return IsPlainAtom(t[K], Symbol, H);
   };
-  auto halogen = [&](size_t K) { return atom(K, {}) && IsLabelHalogen(t[K].Symbol); };
   // The halogen, the OH or HO, then O, C and O.
   for (size_t k = 0; k + 3 < t.size(); ++k) {
-    const bool hydroxy = atom(k, u"O", 1) || (k > 0 && atom(k - 1, u"H") && atom(k, u"O"));
-    if ((halogen(k) || hydroxy) && atom(k + 1, u"O") && atom(k + 2, u"C") && atom(k + 3, u"O"))
-      return true;
+    const bool first = (atom(k, {}) && IsLabelHalogen(t[k].Symbol)) || atom(k, u"O", 1) ||
+                       (k > 0 && atom(k - 1, u"H") && atom(k, u"O"));
+    if (first && atom(k + 1, u"O") && atom(k + 2, u"C") && atom(k + 3, u"O")) return true;
   }
   return false;
 }
