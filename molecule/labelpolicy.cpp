@@ -57,6 +57,7 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
   TLabelTokens r;
   bool spelled = false;
+  const TLabelToken c = ElementToken(u"C");
   // Atoms A and B (counts Na, Nb) N times over.
   auto repeat = [&](const TLabelToken& A, const TLabelToken& B, int32_t N) {
     for (int32_t k = 0; k < N; ++k) r.push_back(A), r.push_back(B);
@@ -71,8 +72,7 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
       spelled = true;
     } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
       // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
-      const TLabelToken c = ElementToken(u"C"), x2 = ElementToken(b->Symbol, 2),
-                        x3 = ElementToken(b->Symbol, 3);
+      const TLabelToken x2 = ElementToken(b->Symbol, 2), x3 = ElementToken(b->Symbol, 3);
       const bool farFirst = k == 0 && k + 2 < t.size();
       if (farFirst) repeat(c, x3, 1);
       repeat(c, x2, carbons(a) - 1);
@@ -80,14 +80,13 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
       ++k;
     } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
                a.Count == 2 * carbons(*b) + 1) {
-      const TLabelToken c = ElementToken(u"C");
       repeat(ElementToken(a.Symbol, 3), c, 1);
       repeat(ElementToken(a.Symbol, 2), c, carbons(*b) - 1);
       ++k;
     } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
                t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
                t[k + 3].Kind == TLabelToken::Close && t[k + 3].Count >= 2) {
-      repeat(ElementToken(u"C"), ElementToken(t[k + 2].Symbol, 2), t[k + 3].Count);
+      repeat(c, ElementToken(t[k + 2].Symbol, 2), t[k + 3].Count);
       k += 3;
     } else {
       r.push_back(a);
