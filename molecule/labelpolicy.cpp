@@ -9,7 +9,6 @@
 #include "molecule/elements.h"
 #include "molecule/labelrules.h"
 #include "molecule/labelunits.h"
-#include "molecule/valencemodel.h"
 
 // A row's predicate as a token test where it is one (a refusal a stage asks in its loop).
 template <auto F> constexpr TLabelTokenTest TokenTestOf() {
