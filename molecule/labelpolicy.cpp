@@ -249,7 +249,7 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
              (Carbon ? t[At].Symbol == u"C"
                      : t[At].Symbol == u"O" || t[At].Symbol == u"S" || t[At].Symbol == u"Se");
     };
-    const bool ringN = t[k].Code == cgAlkylene && t[k].CarbonCount >= 4 && first < t.size() &&
+    const bool ringN = t[k].Code == cgAlkylene && t[k].CarbonCount >= 4 &&
                        t[first].Kind == TLabelToken::Element && t[first].Symbol == u"N" &&
                        t[first].H == 0 && t[first].Count == 0 && t[first].Charge == 0;
     if (ringN && ((j == first + 1 && bare(j, true) && bare(j + 1, false) && j + 2 == t.size()) ||
@@ -278,8 +278,8 @@ bool SymbolThenChalcogen(const TLabelTokens& t) {
   size_t k = 1;
   while (k < t.size() && (t[k].Kind == TLabelToken::RuleOpen || t[k].Kind == TLabelToken::Open))
     ++k;
-  return k + 1 < t.size() && IsPlainSymbol(t[k]) && t[k].Symbol.size() == 1 &&
-         IsLabelChalcogen(t[k].Symbol) && IsMetalElement(ElementOfSymbol(t[0].Symbol, true));
+  return k + 1 < t.size() && IsPlainSymbol(t[k]) && IsLabelChalcogen(t[k].Symbol) &&
+         IsMetalElement(ElementOfSymbol(t[0].Symbol, true));
 }
 
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
@@ -390,7 +390,7 @@ TLabelTokens LeadingEndsOnNextAtom(const TLabelTokens& t) {
   int32_t hydrogens = 0;
   for (; k < t.size() && end(k); ++k)
     if (t[k].Symbol == u"H") hydrogens += std::max(t[k].Count, 1) * (1 + t[k].H);
-  if (k == 0 || !plain(k) || t[k].Count != 0 || end(k)) return {};
+  if (k == 0 || !plain(k) || t[k].Count != 0) return {};
   // The hydrogens join the atom's own; the other end atoms hang on it, written after it.
   TLabelToken atom = t[k];
   atom.H += hydrogens;
