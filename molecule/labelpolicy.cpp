@@ -99,12 +99,10 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
 bool FirstAtomBondsOn(const TLabelTokens& Text) {
   const auto a = std::find_if(Text.begin(), Text.end(),
                               [](const TLabelToken& T) { return T.Kind != TLabelToken::RuleOpen; });
-  // A hydrogen written first ("HCC", "HOCH2") bonds no further.
   if (!LabelPolicyOn(TLabelPolicy::FirstAtomBondsOn) || a == Text.end() ||
       a->Kind != TLabelToken::Element || a->Count > 0)
     return false;
-  const TElement* e = ElementOfSymbol(a->Symbol, !a->Quoted);
-  if (!e || e->Numb <= 1) return false;
+  // A hydrogen written first ("HCC", "HOCH2") bonds no further: its one valence leaves none.
   return LowestLabelValence(a->Symbol, !a->Quoted) - a->H >= 2;
 }
 
