@@ -9,7 +9,6 @@
 #include "molecule/elements.h"
 #include "molecule/labelrules.h"
 #include "molecule/labelunits.h"
-#include "molecule/valencemodel.h"
 
 // A row's predicate as a token test where it is one (a refusal a stage asks in its loop).
 template <auto F> constexpr TLabelTokenTest TokenTestOf() {
@@ -39,26 +38,6 @@ thread_local std::bitset<LabelPolicyCount> Off;
 bool IsPlainSymbol(const TLabelToken& T) {
   return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
 }
-
-// The ring position RingPositionsPlaced reads (before or after the label, no rule's), or a
-// token of no kind (Other).
-TLabelToken RingPositionOfLabel(std::u16string_view Label,
-                                const std::vector<std::u16string>& RuleTexts) {
-  TLabelToken lead, trail;
-  auto ruleAt = [&](bool Start) {
-    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
-      return !R.empty() && (Start ? Label.starts_with(R) : Label.ends_with(R));
-    });
-  };
-  const bool leading =
-      LeadingLabelMark(Label, lead) && lead.Kind == TLabelToken::Position && !ruleAt(true);
-  const bool trailing = TrailingRingPosition(Label, trail) && !ruleAt(false);
-  if (leading && trailing) {
-    lead.Count = 0; // two positions for one ring
-    return lead;
-  }
-  return leading ? lead : trailing ? trail : TLabelToken{};
-}
 } // namespace
 
 bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
@@ -77,6 +56,7 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
   TLabelTokens r;
   bool spelled = false;
+  const TLabelToken c = ElementToken(u"C");
   // Atoms A and B (counts Na, Nb) N times over.
   auto repeat = [&](const TLabelToken& A, const TLabelToken& B, int32_t N) {
     for (int32_t k = 0; k < N; ++k) r.push_back(A), r.push_back(B);
@@ -91,8 +71,7 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
       spelled = true;
     } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
       // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
-      const TLabelToken c = ElementToken(u"C"), x2 = ElementToken(b->Symbol, 2),
-                        x3 = ElementToken(b->Symbol, 3);
+      const TLabelToken x2 = ElementToken(b->Symbol, 2), x3 = ElementToken(b->Symbol, 3);
       const bool farFirst = k == 0 && k + 2 < t.size();
       if (farFirst) repeat(c, x3, 1);
       repeat(c, x2, carbons(a) - 1);
@@ -100,14 +79,13 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
       ++k;
     } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
                a.Count == 2 * carbons(*b) + 1) {
-      const TLabelToken c = ElementToken(u"C");
       repeat(ElementToken(a.Symbol, 3), c, 1);
       repeat(ElementToken(a.Symbol, 2), c, carbons(*b) - 1);
       ++k;
     } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
                t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
                t[k + 3].Kind == TLabelToken::Close && t[k + 3].Count >= 2) {
-      repeat(ElementToken(u"C"), ElementToken(t[k + 2].Symbol, 2), t[k + 3].Count);
+      repeat(c, ElementToken(t[k + 2].Symbol, 2), t[k + 3].Count);
       k += 3;
     } else {
       r.push_back(a);
@@ -121,12 +99,10 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
 bool FirstAtomBondsOn(const TLabelTokens& Text) {
   const auto a = std::find_if(Text.begin(), Text.end(),
                               [](const TLabelToken& T) { return T.Kind != TLabelToken::RuleOpen; });
-  // A hydrogen written first ("HCC", "HOCH2") bonds no further.
   if (!LabelPolicyOn(TLabelPolicy::FirstAtomBondsOn) || a == Text.end() ||
       a->Kind != TLabelToken::Element || a->Count > 0)
     return false;
-  const TElement* e = ElementOfSymbol(a->Symbol, !a->Quoted);
-  if (!e || e->Numb <= 1) return false;
+  // A hydrogen written first ("HCC", "HOCH2") bonds no further: its one valence leaves none.
   return LowestLabelValence(a->Symbol, !a->Quoted) - a->H >= 2;
 }
 
@@ -178,8 +154,19 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
                          std::optional<TLabelTokens>& Placed, TLabelToken* Position) {
   Placed.reset();
   if (!LabelPolicyOn(TLabelPolicy::RingPositions)) return true;
-  const TLabelToken at = RingPositionOfLabel(Label.Text, RuleTexts);
-  if (at.Kind != TLabelToken::Position) return true;
+  // The position before or after the label, no rule's.
+  auto ruleAt = [&](bool Start) {
+    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
+      return !R.empty() && (Start ? Label.Text.starts_with(R) : Label.Text.ends_with(R));
+    });
+  };
+  TLabelToken at, trail;
+  const bool leading =
+      LeadingLabelMark(Label.Text, at) && at.Kind == TLabelToken::Position && !ruleAt(true);
+  const bool trailing = TrailingRingPosition(Label.Text, trail) && !ruleAt(false);
+  if (!leading && !trailing) return true;
+  if (!leading) at = trail;
+  if (leading && trailing) at.Count = 0; // two positions for one ring
   if (Position) *Position = at;
   if (at.Count < 2 || at.Count > 4) return false;
   // The label's tokens around the position; one that runs into it is cut again.
@@ -260,7 +247,7 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
              (Carbon ? t[At].Symbol == u"C"
                      : t[At].Symbol == u"O" || t[At].Symbol == u"S" || t[At].Symbol == u"Se");
     };
-    const bool ringN = t[k].Code == cgAlkylene && t[k].CarbonCount >= 4 && first < t.size() &&
+    const bool ringN = t[k].Code == cgAlkylene && t[k].CarbonCount >= 4 &&
                        t[first].Kind == TLabelToken::Element && t[first].Symbol == u"N" &&
                        t[first].H == 0 && t[first].Count == 0 && t[first].Charge == 0;
     if (ringN && ((j == first + 1 && bare(j, true) && bare(j + 1, false) && j + 2 == t.size()) ||
@@ -289,8 +276,8 @@ bool SymbolThenChalcogen(const TLabelTokens& t) {
   size_t k = 1;
   while (k < t.size() && (t[k].Kind == TLabelToken::RuleOpen || t[k].Kind == TLabelToken::Open))
     ++k;
-  return k + 1 < t.size() && IsPlainSymbol(t[k]) && t[k].Symbol.size() == 1 &&
-         IsLabelChalcogen(t[k].Symbol) && IsMetalElement(ElementOfSymbol(t[0].Symbol, true));
+  return k + 1 < t.size() && IsPlainSymbol(t[k]) && IsLabelChalcogen(t[k].Symbol) &&
+         IsMetalElement(ElementOfSymbol(t[0].Symbol, true));
 }
 
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
@@ -330,12 +317,11 @@ bool CarbonylOrPeroxide(const TLabelTokens& t) {
   auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H = 0) {
     return IsPlainAtom(t[K], Symbol, H);
   };
-  auto halogen = [&](size_t K) { return atom(K, {}) && IsLabelHalogen(t[K].Symbol); };
   // The halogen, the OH or HO, then O, C and O.
   for (size_t k = 0; k + 3 < t.size(); ++k) {
-    const bool hydroxy = atom(k, u"O", 1) || (k > 0 && atom(k - 1, u"H") && atom(k, u"O"));
-    if ((halogen(k) || hydroxy) && atom(k + 1, u"O") && atom(k + 2, u"C") && atom(k + 3, u"O"))
-      return true;
+    const bool first = (atom(k, {}) && IsLabelHalogen(t[k].Symbol)) || atom(k, u"O", 1) ||
+                       (k > 0 && atom(k - 1, u"H") && atom(k, u"O"));
+    if (first && atom(k + 1, u"O") && atom(k + 2, u"C") && atom(k + 3, u"O")) return true;
   }
   return false;
 }
@@ -402,7 +388,7 @@ TLabelTokens LeadingEndsOnNextAtom(const TLabelTokens& t) {
   int32_t hydrogens = 0;
   for (; k < t.size() && end(k); ++k)
     if (t[k].Symbol == u"H") hydrogens += std::max(t[k].Count, 1) * (1 + t[k].H);
-  if (k == 0 || !plain(k) || t[k].Count != 0 || end(k)) return {};
+  if (k == 0 || !plain(k) || t[k].Count != 0) return {};
   // The hydrogens join the atom's own; the other end atoms hang on it, written after it.
   TLabelToken atom = t[k];
   atom.H += hydrogens;
