@@ -247,26 +247,25 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
               ? TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget)
               : TVerdict::Answer({&forward, &split, &backward}, budget);
-  // A second reading that reads must give the answer's molecule, or the label is refused.
-  const auto mustAgree = [&](const TVerdict& Other) {
-    if (Other.Empty()) return;
-    const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&Other}, budget);
-    if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
+  // Second readings that read must give the answer's molecule, or the label is refused; false
+  // once the budget ended.
+  const auto mustAgree = [&](const TReadings& List) {
+    TVerdict other;
+    if (!read(List, other)) return false;
+    if (!other.Empty() && !SecondReadingAgrees(*r.Mol, TVerdict::Answer({&other}, budget).get(),
+                                               TSecondReading::MustRead, budget))
+      r.Mol.reset();
+    return true;
   };
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
   // CClFe- with the Cl on the C) must give the same group both ways.
   if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
-    if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
-      TVerdict other;
-      if (!ReadText(WithoutMarks(lead), bond, false, 0, other, budget))
-        return TLabelOutcome::OutOfBudget();
-      mustAgree(other);
-    }
-  if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
-    TVerdict other;
-    if (!read(carbonyl, other)) return TLabelOutcome::OutOfBudget();
-    mustAgree(other);
-  }
+    if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut);
+        !lead.empty() && !mustAgree({{WithoutMarks(lead), 0}}))
+      return TLabelOutcome::OutOfBudget();
+  if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees) &&
+      !mustAgree(carbonyl))
+    return TLabelOutcome::OutOfBudget();
   r.OverBudget = !r.Mol && budget.Spent();
   // Nil though readings bonded: they gave different molecules.
   r.Ambiguous =
