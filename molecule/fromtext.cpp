@@ -216,13 +216,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       std::vector<std::u16string> order;
       for (const auto& t : *list) order.push_back(TokensText(t.first));
       ReadingOrderHook(order);
-      TReadings r;
-      for (const std::u16string& t : order)
-        if (auto it = std::find_if(list->begin(), list->end(),
-                                   [&](const auto& P) { return TokensText(P.first) == t; });
-            it != list->end())
-          r.push_back(*it);
-      *list = std::move(r);
+      std::ranges::stable_sort(*list, {}, [&](const auto& P) {
+        return std::ranges::find(order, TokensText(P.first)) - order.begin();
+      });
     }
   // The readings as written and those turned round are weighed apart (by the penalty within
   // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
