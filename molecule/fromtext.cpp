@@ -77,11 +77,10 @@ struct TLabelOutcome {
 };
 
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
-// where each character starts.
-int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
-  return Rules
-             ? WorkSteps::PerRuleLooked * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1)
-             : 0;
+// where each character starts, at Look a look.
+int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times,
+                   int64_t Look = WorkSteps::PerRuleLooked) {
+  return Rules ? Look * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1) : 0;
 }
 
 // The label with its sign taken off and the rules applied where its units start, each way
@@ -290,10 +289,8 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // Me and sBu); every rule is looked for where each character of the label starts (true once
   // the budget has ended, which the caller then answers).
   const auto cutTwoWays = [&] {
-    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(applied.Label().size()) *
-                      int64_t(rules->FItems.size() + 1)))
-      return true;
-    return RulesCutTwoWays(applied.Label(), rules->RuleTexts());
+    return !budget.Spend(RulesPrice(rules, applied.Label().size(), 1, WorkSteps::PerLabelChar)) ||
+           RulesCutTwoWays(applied.Label(), rules->RuleTexts());
   };
   if (r.Mol && IsRadical && rules && cutTwoWays()) return outcome();
   const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
