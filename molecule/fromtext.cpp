@@ -106,22 +106,19 @@ public:
   }
   const TLabelCut& LabelCut() const { return Cut ? *Cut : Whole; }
   const std::u16string& Label() const { return LabelCut().Text; }
+  const TSubStrings* const Rules;
+  TWorkBudget& Budget;
+  const TLabelCut& Whole; // the label as the reader takes it, its sign on
   char16_t Sign = 0;
   bool SignFirst = false; // the sign was written before the label
 
 private:
-  const TSubStrings* Rules;
-  TWorkBudget& Budget;
-  const TLabelCut& Whole;
   std::optional<TLabelCut> Cut; // the label's without its sign, where it had one
   std::pair<bool, std::optional<TLabelTokens>> Applied[2][2];
 };
 
-TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
-                            const TSubStrings* rules, bool Plain, TRuleReadings& Applied,
-                            TWorkBudget& budget) {
-  const bool leading = Applied.SignFirst;
-  const char16_t sign = Applied.Sign;
+TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide Side, bool Plain) {
+  TWorkBudget& budget = Applied.Budget;
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
@@ -130,9 +127,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked tokens: every stage below takes them (none where they do not lex).
   const TLabelTokens cut = marked.value_or(TLabelTokens()), unmarked = WithoutMarks(cut);
-  if (!IsGenericLabel(S) || TokensText(unmarked) != S) {
+  if (!IsGenericLabel(Applied.Whole.Text) || TokensText(unmarked) != Applied.Whole.Text) {
     texts.emplace_back(unmarked, 0);
-    if (rules)
+    if (Applied.Rules)
       if (TLabelTokens other = WithoutMarks(Applied.Marked(Plain, true).value_or(TLabelTokens()));
           TokensText(other) != TokensText(texts.front().first))
         // The one-letter symbol's reading is the group wherever it reads ("NiPr2", "SOsBu":
@@ -189,11 +186,11 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
           }
         }
   }
-  if (sign) {
+  if (const char16_t sign = Applied.Sign) {
     // A sign stays on the atom it is written at: in a text turned round, on the last one where
     // it was written before the label, else on the first unit; in a text read as written, on
     // the first one where it was written before the label.
-    auto charge = [sign](TReadings& Texts, bool First, bool FirstUnit) {
+    auto charge = [&](TReadings& Texts, bool First, bool FirstUnit) {
       TReadings r;
       for (const auto& [t, penalty] : Texts) {
         if (auto c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign, FirstUnit))
@@ -205,10 +202,10 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       }
       Texts = std::move(r);
     };
-    charge(texts, leading, false);
-    charge(across, leading, false);
-    charge(reversed, false, !leading);
-    charge(carbonyl, false, !leading);
+    charge(texts, Applied.SignFirst, false);
+    charge(across, Applied.SignFirst, false);
+    charge(reversed, false, !Applied.SignFirst);
+    charge(carbonyl, false, !Applied.SignFirst);
   }
   if (ReadingOrderHook)
     for (auto* list : {&texts, &across, &reversed, &carbonyl}) {
@@ -254,7 +251,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   };
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
   // CClFe- with the Cl on the C) must give the same group both ways.
-  if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
+  if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !Applied.Sign)
     if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut);
         !lead.empty() && !mustAgree({{WithoutMarks(lead), 0}}))
       return TLabelOutcome::OutOfBudget();
@@ -270,17 +267,16 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 
 // The label read with its rules and, where a compound rule was applied ("OMe" in
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
-// same one, or the label is refused. S: the text as the reader takes it (PreparedLabel).
+// same one, or the label is refused. whole: the text as the reader takes it (PreparedLabel).
 TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules, TWorkBudget& budget) {
-  const std::u16string_view S = whole.Text;
-  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
+  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(whole.Text.size())))
     return TLabelOutcome::OutOfBudget();
   // The refusals asked of the cut text before it is read: ring formulas name no one group, nor
   // an S, Se or P with three oxygens written one by one or an N with two ending the label.
   if (TLabelTokens t; RefusedAt(TLabelStage::Cut, whole.All(t) ? t : TLabelTokens())) return {};
   TRuleReadings applied(whole, rules, budget);
-  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
+  TLabelOutcome r = ReadLabelWith(applied, IsRadical, Side, false);
   // The outcome given, or out of budget where the budget has ended.
   const auto outcome = [&](TLabelOutcome R = {}) {
     return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(R);
@@ -298,14 +294,14 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // signed label is compared with its sign, each way applied once more.
   const auto compound = [&] {
     if (applied.Sign == 0) return !SameText(applied.Marked(false, false), applied.Marked(true, false));
-    if (!budget.Spend(RulesPrice(rules, S.size(), 2))) return false;
+    if (!budget.Spend(RulesPrice(rules, whole.Text.size(), 2))) return false;
     return !SameText(rules->ChangeStrAtStartsMarked(whole, true),
                      rules->ChangeStrAtStartsMarked(whole, true, false, true));
   };
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
     return outcome(std::move(r));
-  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, applied, budget);
+  TLabelOutcome plain = ReadLabelWith(applied, IsRadical, Side, true);
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units.
