@@ -481,10 +481,8 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     TLabelMemo::TEntry known;
     const TLabelMemo::TFound found = loaded->Memo.Find(key, known);
     Work.Remembered = found != TLabelMemo::TFound::No;
-    if (Work.Remembered) {
-      if (!budget.Spend(known.Steps)) overBudget();
-      Work.Spent = known.Steps;
-    }
+    if (Work.Remembered && !budget.Spend(known.Steps)) overBudget();
+    Work.Spent = budget.Used() - usedBefore;
     if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
     if (found == TLabelMemo::TFound::Answer)
       return TMolecule::MakeCopy<TFromTextMolecule>(known.Mol.get());
@@ -494,20 +492,19 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   TAtomRulesScope scope;
   TLabelOutcome r = ReadLabelOrSalt(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
   if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
-  const int64_t spent = budget.Used() - usedBefore;
   Work.OverBudget = r.OverBudget;
-  Work.Spent = spent;
+  Work.Spent = budget.Used() - usedBefore;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;
   // The label's own steps run out is its text's doing: kept, with what it cost. A budget that
   // ended otherwise (its file's steps or time) decides nothing about the label.
-  const bool ownSteps = r.OverBudget && budget.End() == TWorkBudget::TEnd::Work &&
-                        spent > WorkSteps::Label;
+  const bool ownSteps =
+      r.OverBudget && budget.End() == TWorkBudget::TEnd::Work && Work.Spent > WorkSteps::Label;
   if (remember && (!r.OverBudget || ownSteps))
     loaded->Memo.Keep(key, {r.Mol ? std::shared_ptr<const TFromTextMolecule>(
                                         TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
                                   : nullptr,
-                            spent});
+                            Work.Spent});
   if (!r.Mol) TFromTextMolecule().RaiseFail();
   return std::move(r.Mol);
 }
