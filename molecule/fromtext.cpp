@@ -52,9 +52,9 @@ bool ReadText(const TLabelTokens& T, int32_t Bond, bool DoCycle, int32_t Penalty
     const int32_t n = int32_t(reading.size());
     for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
       if (Budget.Spent()) return false;
-      TTextAtoms layout;
-      for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
-      for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
+      // Atoms i to the last, then those before i from i - 1 down.
+      TTextAtoms layout(reading.begin() + i, reading.end());
+      layout.insert(layout.end(), reading.rend() - i, reading.rend());
       if (i > 0)
         for (TTextAtom& a : layout) a.Host = a.Branch = a.After = -1;
       if (LabelReadingHook) LabelReadingHook();
