@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
 #include <utility>
 
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
-#include "molecule/elements.h"
 #include "molecule/labelaudit.h"
-#include "molecule/labelbonding.h"
-#include "molecule/labelpolicy.h"
 #include "molecule/labelverdict.h"
-#include "molecule/valence.h"
 #include "platform/unicode.h"
 
 namespace {
