@@ -300,10 +300,7 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units.
-  if (unread) {
-    if (plain.Mol && IsRadical && cutTwoWays()) return outcome();
-    return plain.Mol ? std::move(plain) : std::move(r);
-  }
+  if (unread) return plain.Mol && IsRadical && cutTwoWays() ? outcome() : std::move(plain);
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
   if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail, budget))
