@@ -197,10 +197,8 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
       }
       Texts = std::move(r);
     };
-    charge(texts, Applied.SignFirst, false);
-    charge(across, Applied.SignFirst, false);
-    charge(reversed, false, !Applied.SignFirst);
-    charge(carbonyl, false, !Applied.SignFirst);
+    for (TReadings* t : {&texts, &across}) charge(*t, Applied.SignFirst, false);
+    for (TReadings* t : {&reversed, &carbonyl}) charge(*t, false, !Applied.SignFirst);
   }
   if (ReadingOrderHook)
     for (auto* list : {&texts, &across, &reversed, &carbonyl}) {
