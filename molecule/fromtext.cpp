@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
 #include <utility>
 
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
-#include "molecule/elements.h"
 #include "molecule/labelaudit.h"
-#include "molecule/labelbonding.h"
-#include "molecule/labelpolicy.h"
 #include "molecule/labelverdict.h"
-#include "molecule/valence.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -52,9 +47,9 @@ bool ReadText(const TLabelTokens& T, int32_t Bond, bool DoCycle, int32_t Penalty
     const int32_t n = int32_t(reading.size());
     for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
       if (Budget.Spent()) return false;
-      TTextAtoms layout;
-      for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
-      for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
+      // Atoms i to the last, then those before i from i - 1 down.
+      TTextAtoms layout(reading.begin() + i, reading.end());
+      layout.insert(layout.end(), reading.rend() - i, reading.rend());
       if (i > 0)
         for (TTextAtom& a : layout) a.Host = a.Branch = a.After = -1;
       if (LabelReadingHook) LabelReadingHook();
@@ -77,11 +72,10 @@ struct TLabelOutcome {
 };
 
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
-// where each character starts.
-int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
-  return Rules
-             ? WorkSteps::PerRuleLooked * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1)
-             : 0;
+// where each character starts, at Look a look.
+int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times,
+                   int64_t Look = WorkSteps::PerRuleLooked) {
+  return Rules ? Look * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1) : 0;
 }
 
 // The label with its sign taken off and the rules applied where its units start, each way
@@ -107,22 +101,19 @@ public:
   }
   const TLabelCut& LabelCut() const { return Cut ? *Cut : Whole; }
   const std::u16string& Label() const { return LabelCut().Text; }
+  const TSubStrings* const Rules;
+  TWorkBudget& Budget;
+  const TLabelCut& Whole; // the label as the reader takes it, its sign on
   char16_t Sign = 0;
   bool SignFirst = false; // the sign was written before the label
 
 private:
-  const TSubStrings* Rules;
-  TWorkBudget& Budget;
-  const TLabelCut& Whole;
   std::optional<TLabelCut> Cut; // the label's without its sign, where it had one
   std::pair<bool, std::optional<TLabelTokens>> Applied[2][2];
 };
 
-TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
-                            const TSubStrings* rules, bool Plain, TRuleReadings& Applied,
-                            TWorkBudget& budget) {
-  const bool leading = Applied.SignFirst;
-  const char16_t sign = Applied.Sign;
+TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide Side, bool Plain) {
+  TWorkBudget& budget = Applied.Budget;
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
@@ -131,9 +122,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked tokens: every stage below takes them (none where they do not lex).
   const TLabelTokens cut = marked.value_or(TLabelTokens()), unmarked = WithoutMarks(cut);
-  if (!IsGenericLabel(S) || TokensText(unmarked) != S) {
+  if (!IsGenericLabel(Applied.Whole.Text) || TokensText(unmarked) != Applied.Whole.Text) {
     texts.emplace_back(unmarked, 0);
-    if (rules)
+    if (Applied.Rules)
       if (TLabelTokens other = WithoutMarks(Applied.Marked(Plain, true).value_or(TLabelTokens()));
           TokensText(other) != TokensText(texts.front().first))
         // The one-letter symbol's reading is the group wherever it reads ("NiPr2", "SOsBu":
@@ -190,11 +181,11 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
           }
         }
   }
-  if (sign) {
+  if (const char16_t sign = Applied.Sign) {
     // A sign stays on the atom it is written at: in a text turned round, on the last one where
     // it was written before the label, else on the first unit; in a text read as written, on
     // the first one where it was written before the label.
-    auto charge = [sign](TReadings& Texts, bool First, bool FirstUnit) {
+    auto charge = [&](TReadings& Texts, bool First, bool FirstUnit) {
       TReadings r;
       for (const auto& [t, penalty] : Texts) {
         if (auto c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign, FirstUnit))
@@ -206,23 +197,17 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       }
       Texts = std::move(r);
     };
-    charge(texts, leading, false);
-    charge(across, leading, false);
-    charge(reversed, false, !leading);
-    charge(carbonyl, false, !leading);
+    for (TReadings* t : {&texts, &across}) charge(*t, Applied.SignFirst, false);
+    for (TReadings* t : {&reversed, &carbonyl}) charge(*t, false, !Applied.SignFirst);
   }
   if (ReadingOrderHook)
     for (auto* list : {&texts, &across, &reversed, &carbonyl}) {
       std::vector<std::u16string> order;
       for (const auto& t : *list) order.push_back(TokensText(t.first));
       ReadingOrderHook(order);
-      TReadings r;
-      for (const std::u16string& t : order)
-        if (auto it = std::find_if(list->begin(), list->end(),
-                                   [&](const auto& P) { return TokensText(P.first) == t; });
-            it != list->end())
-          r.push_back(*it);
-      *list = std::move(r);
+      std::ranges::stable_sort(*list, {}, [&](const auto& P) {
+        return std::ranges::find(order, TokensText(P.first)) - order.begin();
+      });
     }
   // The readings as written and those turned round are weighed apart (by the penalty within
   // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
@@ -247,26 +232,25 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
               ? TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget)
               : TVerdict::Answer({&forward, &split, &backward}, budget);
-  // A second reading that reads must give the answer's molecule, or the label is refused.
-  const auto mustAgree = [&](const TVerdict& Other) {
-    if (Other.Empty()) return;
-    const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&Other}, budget);
-    if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
+  // Second readings that read must give the answer's molecule, or the label is refused; false
+  // once the budget ended.
+  const auto mustAgree = [&](const TReadings& List) {
+    TVerdict other;
+    if (!read(List, other)) return false;
+    if (!other.Empty() && !SecondReadingAgrees(*r.Mol, TVerdict::Answer({&other}, budget).get(),
+                                               TSecondReading::MustRead, budget))
+      r.Mol.reset();
+    return true;
   };
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
   // CClFe- with the Cl on the C) must give the same group both ways.
-  if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
-    if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
-      TVerdict other;
-      if (!ReadText(WithoutMarks(lead), bond, false, 0, other, budget))
-        return TLabelOutcome::OutOfBudget();
-      mustAgree(other);
-    }
-  if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
-    TVerdict other;
-    if (!read(carbonyl, other)) return TLabelOutcome::OutOfBudget();
-    mustAgree(other);
-  }
+  if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !Applied.Sign)
+    if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut);
+        !lead.empty() && !mustAgree({{WithoutMarks(lead), 0}}))
+      return TLabelOutcome::OutOfBudget();
+  if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees) &&
+      !mustAgree(carbonyl))
+    return TLabelOutcome::OutOfBudget();
   r.OverBudget = !r.Mol && budget.Spent();
   // Nil though readings bonded: they gave different molecules.
   r.Ambiguous =
@@ -276,17 +260,16 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 
 // The label read with its rules and, where a compound rule was applied ("OMe" in
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
-// same one, or the label is refused. S: the text as the reader takes it (PreparedLabel).
+// same one, or the label is refused. whole: the text as the reader takes it (PreparedLabel).
 TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules, TWorkBudget& budget) {
-  const std::u16string_view S = whole.Text;
-  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
+  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(whole.Text.size())))
     return TLabelOutcome::OutOfBudget();
   // The refusals asked of the cut text before it is read: ring formulas name no one group, nor
   // an S, Se or P with three oxygens written one by one or an N with two ending the label.
   if (TLabelTokens t; RefusedAt(TLabelStage::Cut, whole.All(t) ? t : TLabelTokens())) return {};
   TRuleReadings applied(whole, rules, budget);
-  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
+  TLabelOutcome r = ReadLabelWith(applied, IsRadical, Side, false);
   // The outcome given, or out of budget where the budget has ended.
   const auto outcome = [&](TLabelOutcome R = {}) {
     return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(R);
@@ -295,10 +278,8 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // Me and sBu); every rule is looked for where each character of the label starts (true once
   // the budget has ended, which the caller then answers).
   const auto cutTwoWays = [&] {
-    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(applied.Label().size()) *
-                      int64_t(rules->FItems.size() + 1)))
-      return true;
-    return RulesCutTwoWays(applied.Label(), rules->RuleTexts());
+    return !budget.Spend(RulesPrice(rules, applied.Label().size(), 1, WorkSteps::PerLabelChar)) ||
+           RulesCutTwoWays(applied.Label(), rules->RuleTexts());
   };
   if (r.Mol && IsRadical && rules && cutTwoWays()) return outcome();
   const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
@@ -306,21 +287,18 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // signed label is compared with its sign, each way applied once more.
   const auto compound = [&] {
     if (applied.Sign == 0) return !SameText(applied.Marked(false, false), applied.Marked(true, false));
-    if (!budget.Spend(RulesPrice(rules, S.size(), 2))) return false;
+    if (!budget.Spend(RulesPrice(rules, whole.Text.size(), 2))) return false;
     return !SameText(rules->ChangeStrAtStartsMarked(whole, true),
                      rules->ChangeStrAtStartsMarked(whole, true, false, true));
   };
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
     return outcome(std::move(r));
-  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, applied, budget);
+  TLabelOutcome plain = ReadLabelWith(applied, IsRadical, Side, true);
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units.
-  if (unread) {
-    if (plain.Mol && IsRadical && cutTwoWays()) return outcome();
-    return plain.Mol ? std::move(plain) : std::move(r);
-  }
+  if (unread) return plain.Mol && IsRadical && cutTwoWays() ? outcome() : std::move(plain);
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
   if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail, budget))
@@ -493,10 +471,8 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     TLabelMemo::TEntry known;
     const TLabelMemo::TFound found = loaded->Memo.Find(key, known);
     Work.Remembered = found != TLabelMemo::TFound::No;
-    if (Work.Remembered) {
-      if (!budget.Spend(known.Steps)) overBudget();
-      Work.Spent = known.Steps;
-    }
+    if (Work.Remembered && !budget.Spend(known.Steps)) overBudget();
+    Work.Spent = budget.Used() - usedBefore;
     if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
     if (found == TLabelMemo::TFound::Answer)
       return TMolecule::MakeCopy<TFromTextMolecule>(known.Mol.get());
@@ -506,20 +482,19 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   TAtomRulesScope scope;
   TLabelOutcome r = ReadLabelOrSalt(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
   if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
-  const int64_t spent = budget.Used() - usedBefore;
   Work.OverBudget = r.OverBudget;
-  Work.Spent = spent;
+  Work.Spent = budget.Used() - usedBefore;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;
   // The label's own steps run out is its text's doing: kept, with what it cost. A budget that
   // ended otherwise (its file's steps or time) decides nothing about the label.
-  const bool ownSteps = r.OverBudget && budget.End() == TWorkBudget::TEnd::Work &&
-                        spent > WorkSteps::Label;
+  const bool ownSteps =
+      r.OverBudget && budget.End() == TWorkBudget::TEnd::Work && Work.Spent > WorkSteps::Label;
   if (remember && (!r.OverBudget || ownSteps))
     loaded->Memo.Keep(key, {r.Mol ? std::shared_ptr<const TFromTextMolecule>(
                                         TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
                                   : nullptr,
-                            spent});
+                            Work.Spent});
   if (!r.Mol) TFromTextMolecule().RaiseFail();
   return std::move(r.Mol);
 }
@@ -540,7 +515,7 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
   const int32_t count = AtomsCount();
   for (int32_t g = 1; g <= count; ++g) {
     TAtom* atom = AtomOf(g);
-    const int32_t code = atom->Reserved[0], n = atom->Reserved[1];
+    const int32_t code = atom->Reserved[0], carbons = atom->Reserved[1];
     // A C6H4's second neighbour: ortho (2), meta (3) or para (4, and where none is written).
     const int32_t position =
         atom->Reserved[2] >= 2 && atom->Reserved[2] <= 4 ? atom->Reserved[2] : 4;
@@ -553,7 +528,6 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
     atom->Name = u"C ";
     atom->Reserved = {};
     const bool benzene = code <= cgPhenylene && code >= cgBenzenehexayl;
-    const int32_t carbons = benzene ? 6 : n;
     std::vector<int32_t> ring{g};
     for (int32_t k = 1; k < carbons; ++k)
       ring.push_back(AddAtom(*NewAtomRecord(AtomsCount() + 1, u"C ")) ->Num);
