@@ -60,7 +60,6 @@ void PendantOnNext(std::vector<TLabelUnit>& Units, size_t I) {
   TLabelUnit& a = Units[I + 1];
   Add(a.Toks, Units[I].Toks);
   a.Pendants = 1;
-  a.OwnOxygens = a.Tok.Symbol == u"S" || a.Tok.Symbol == u"P";
   Units.erase(Units.begin() + std::ptrdiff_t(I));
 }
 
@@ -336,7 +335,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // S or P with its oxygens its highest), less what is written on it and before it.
     const auto roomFor = [&](int32_t N) {
       if (!host || host->Kind != TLabelUnit::Atom || host->Tok.Symbol.empty()) return false;
-      const bool own = host->OwnOxygens || host->Pendants == 1;
+      const bool own = host->Pendants == 1;
       const int32_t capacity = own && (host->Tok.Symbol == u"S" || host->Tok.Symbol == u"Se") ? 6
                                : own && host->Tok.Symbol == u"P"
                                    ? 5
@@ -380,7 +379,9 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       continue;
     }
     int32_t kind = 0;
-    if (atom && !u.Hydrogens() && u.Tok.Charge == 0 && !u.OwnOxygens) {
+    // An S with the oxygens written before it ("O2S", "(O)S") hangs on no atom before it.
+    if (atom && !u.Hydrogens() && u.Tok.Charge == 0 &&
+        !(u.Pendants == 1 && KeepsOxygens(u.Tok.Symbol))) {
       kind = IsLabelChalcogen(u.Tok.Symbol) ? 1 : IsLabelHalogen(u.Tok.Symbol) ? 2 : 0;
     } else if (IsChalcogenGroup(u)) {
       kind = 1; // "C(O)", "C(S)", "S(=O)": on the atom before, whichever way it is read
@@ -398,8 +399,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
                          u.Tok.Count == 0 && !(hostOk && KeepsOxygens(host->Tok.Symbol));
     // An atom that has its oxygens takes no plain O or S after them ("MeSO2O", "MeC(O)O",
     // "Me2NC(O)S": the O or S leads on).
-    const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) && atom &&
-                      IsLabelChalcogen(u.Tok.Symbol);
+    const bool full = hostOk && host->Pendants == 1 && atom && IsLabelChalcogen(u.Tok.Symbol);
     // Written towards its atom, the oxygens after an S, Se, P or C beyond those it keeps
     // double-bonded (two, one on P and C) lead on towards the attachment: "CF3SO3" is
     // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
@@ -421,7 +421,6 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       own.Count = keeps;
       host->Toks.push_back(own);
       host->Pendants = 1;
-      host->OwnOxygens = true;
       own.Count = 0; // the last leads on
       Out.push_back(AtomUnit(own));
       continue;
@@ -439,8 +438,6 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
         !linkAfterN && !noRoomOnN) {
       Add(host->Toks, u.Toks);
       host->Pendants = kind;
-      if (kind == 1 && (host->Tok.Symbol == u"S" || host->Tok.Symbol == u"P") && atom)
-        host->OwnOxygens = true;
       continue;
     }
     // Written towards its atom, an end atom with its hydrogens written last after a carbon with

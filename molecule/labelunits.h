@@ -35,9 +35,8 @@ struct TLabelUnit {
   TLabelTokens Toks;        // as read forward (a group's or rule's with its brackets and count)
   TLabelTokens InnerTokens; // a group's or rule's content
   int32_t Count = 0;        // a group's or rule's count
-  int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
+  int32_t Pendants = 0;   // 1: O or S written on it ("SO2", "O2S", "C(O)"); 2: halogens
   bool Isotopes = false;  // deuterium or tritium written on it ("C(D)2", "DO")
-  bool OwnOxygens = false; // an S or P with the oxygens written on it ("SO2", "O2S")
   bool Branched = false;   // a branch written after it ("N(Me)"): what follows is not on it
   bool HydrogensBefore = false;   // its hydrogens written before it ("HC" of "HCOO")
   std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
