@@ -39,9 +39,9 @@ bool IsUnitIsotopeGroup(const TLabelUnit& U) { return InnerIs(U, u"D") || InnerI
 void Add(TLabelTokens& To, const TLabelTokens& From) {
   To.insert(To.end(), From.begin(), From.end());
 }
-// An atom unit other than hydrogen (a carbon group has no symbol).
+// An element's atom unit other than hydrogen (no carbon group).
 bool IsHeavyAtom(const TLabelUnit& U) {
-  return U.Kind == TLabelUnit::Atom && !U.Tok.Symbol.empty() && U.Tok.Symbol != u"H";
+  return U.Tok.Kind == TLabelToken::Element && U.Tok.Symbol != u"H";
 }
 // An atom unit other than hydrogen (of Symbol where given) with no hydrogens or count written on
 // it (Uncharged: nor a charge).
@@ -334,7 +334,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // before it and the next one, or the attachment after the last): its lowest valence (an
     // S or P with its oxygens its highest), less what is written on it and before it.
     const auto roomFor = [&](int32_t N) {
-      if (!host || host->Kind != TLabelUnit::Atom || host->Tok.Symbol.empty()) return false;
+      if (!host || host->Tok.Kind != TLabelToken::Element) return false;
       const bool own = host->Pendants == 1;
       const int32_t capacity = own && (host->Tok.Symbol == u"S" || host->Tok.Symbol == u"Se") ? 6
                                : own && host->Tok.Symbol == u"P"
@@ -496,8 +496,8 @@ bool AddUnit(TLabelTokens& Out, const TLabelUnit& U, bool Deep = false, uint32_t
       if (!AddUnit(Out, *it, true, Ways, Depth + 1)) return false;
     return AppendToken(Out, U.Toks.back());
   }
-  return AppendTokens(Out, U.Toks) && (U.Kind != TLabelUnit::Atom || U.Before.empty() ||
-                                       AddUnit(Out, U.Before[0], Deep, Ways, Depth));
+  return AppendTokens(Out, U.Toks) &&
+         (U.Before.empty() || AddUnit(Out, U.Before[0], Deep, Ways, Depth));
 }
 
 } // namespace
@@ -560,8 +560,8 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   };
   // The last unit's last atom: an atom unit without atoms written on it.
   TLabelUnit& last = FirstUnit ? units.front() : units.back();
-  if (last.Kind == TLabelUnit::Atom && !last.Tok.Symbol.empty() && last.Pendants == 0 &&
-      last.Before.empty() && last.Toks.size() == 1) {
+  if (last.Tok.Kind == TLabelToken::Element && last.Pendants == 0 && last.Before.empty() &&
+      last.Toks.size() == 1) {
     if (FirstCopy && last.Tok.Count < 2) return std::nullopt;
     last.Toks = charged(last.Tok, FirstCopy);
     if (last.Toks.empty()) return std::nullopt;
@@ -578,9 +578,8 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   } else {
     if (FirstCopy) return std::nullopt;
     // Else on the last atom written ("N+(CH3)3", "CH2N+Me3").
-    auto at = std::find_if(
-        FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),
-        [](const TLabelUnit& U) { return U.Kind == TLabelUnit::Atom && !U.Tok.Symbol.empty(); });
+    auto at = std::find_if(FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),
+                           [](const TLabelUnit& U) { return U.Tok.Kind == TLabelToken::Element; });
     if (at == units.rend()) return std::nullopt;
     // Its last atom outside brackets, halogens aside: the S of "NS(CH3)2" with an S written on
     // the N, the B of "BF3".
@@ -600,9 +599,7 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   }
   TLabelTokens r;
   for (const TLabelUnit& u : units)
-    if (!(u.Kind == TLabelUnit::Atom && !u.Before.empty()
-              ? AddUnit(r, u.Before[0]) && AppendTokens(r, u.Toks)
-              : AddUnit(r, u)))
+    if (!(u.Before.empty() ? AddUnit(r, u) : AddUnit(r, u.Before[0]) && AppendTokens(r, u.Toks)))
       return std::nullopt;
   return r;
 }
