@@ -414,8 +414,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     const bool beforeCarbon =
         atomNext && next->Tok.Symbol == u"C" && !next->Hydrogens() && host &&
         (Out.size() < 2 || hasItsGroups() || host->Pendants == 2 || !host->Before.empty());
-    if (towards && keeps > 0 && atom && u.Tok.Symbol == u"O" && !u.Hydrogens() &&
-        u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 &&
+    if (towards && keeps > 0 && atom && IsUnitOxygen(u) && u.Tok.Count == keeps + 1 &&
         !(host->Tok.Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
