@@ -63,7 +63,7 @@ void PendantOnNext(std::vector<TLabelUnit>& Units, size_t I) {
   Units.erase(Units.begin() + std::ptrdiff_t(I));
 }
 
-// An atom's unit of its token alone; Bare: its hydrogens left to the next atom.
+// A unit of its token alone, an atom until set; Bare: its hydrogens left to the next atom.
 TLabelUnit AtomUnit(TLabelToken Tok, bool Bare = false) {
   if (Bare) Tok.H = 0;
   TLabelUnit u;
@@ -168,8 +168,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   const bool towards = (Ways & swWrittenTowards) != 0;
   for (size_t k = 0; k < tokens.size(); ++k) {
     const TLabelToken& t = tokens[k];
-    TLabelUnit u;
-    u.Toks = {t};
+    TLabelUnit u = AtomUnit(t);
     switch (t.Kind) {
     case TLabelToken::RuleOpen:
     case TLabelToken::Open: {
@@ -192,10 +191,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       // the label is read; one with nothing before or after it does not turn round.
       if (k == 0 || k + 1 == tokens.size()) return false;
       u.Kind = TLabelUnit::Bond;
-      u.Tok = t;
       break;
     case TLabelToken::Carbons:
-      u.Tok = t;
       break;
     case TLabelToken::Element: {
       // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
@@ -210,9 +207,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
           t.H > 0 && k + 1 < tokens.size() &&
           ((tokens[k + 1].Kind == TLabelToken::Element && tokens[k + 1].Symbol != u"H") ||
            tokens[k + 1].Kind == TLabelToken::Carbons);
-      u = AtomUnit(t, ofNext);
       if (ofNext) {
-        raw.push_back(std::move(u));
+        raw.push_back(AtomUnit(t, true));
         u = LoneHydrogens(t.H);
         // The next atom's own hydrogens then go before the atom after it ("OHCHN": "OHC"
         // then "HN", the formamido), where that atom has none (nor a charge or count).

@@ -40,7 +40,7 @@ struct TLabelUnit {
   bool Branched = false;   // a branch written after it ("N(Me)"): what follows is not on it
   bool HydrogensBefore = false;   // its hydrogens written before it ("HC" of "HCOO")
   std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
-  TLabelToken Tok;        // an atom's token (a bond's prefix)
+  TLabelToken Tok;                // an atom's token (a bond's prefix, a group's opening)
   // An atom with hydrogens written: a carbon group, its token's, or deuterium or tritium.
   bool Hydrogens() const { return Tok.Kind == TLabelToken::Carbons || Tok.H > 0 || Isotopes; }
 };
