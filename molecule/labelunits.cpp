@@ -328,13 +328,11 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     const bool atom = u.Kind == TLabelUnit::Atom, atomNext = next && next->Kind == TLabelUnit::Atom;
     // Whether the host has room for N more bonds besides its neighbours in the chain (the unit
     // before it and the next one, or the attachment after the last): its lowest valence (an
-    // S or P with its oxygens its highest), less what is written on it and before it.
+    // S, Se or P with its oxygens its highest), less what is written on it and before it.
     const auto roomFor = [&](int32_t N) {
       if (!host || host->Tok.Kind != TLabelToken::Element) return false;
-      const bool own = host->Pendants == 1;
-      const int32_t capacity = own && (host->Tok.Symbol == u"S" || host->Tok.Symbol == u"Se") ? 6
-                               : own && host->Tok.Symbol == u"P"
-                                   ? 5
+      const int32_t capacity = host->Pendants == 1 && KeepsOxygens(host->Tok.Symbol)
+                                   ? (host->Tok.Symbol == u"P" ? 5 : 6)
                                    : LowestLabelValence(host->Tok.Symbol, !host->Tok.Quoted);
       int32_t taken = BondsWrittenOn(host->Toks) + N - host->Tok.Charge;
       const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
