@@ -108,13 +108,13 @@ bool FirstAtomBondsOn(const TLabelTokens& Text) {
 
 int32_t OxygensKeptOn(const TLabelUnit& Host) {
   if (!LabelPolicyOn(TLabelPolicy::OxygensLeadOn) || Host.Kind != TLabelUnit::Atom) return 0;
-  const bool formyl = Host.Symbol == u"C" && Host.HydrogensBefore && Host.Tok.H == 1;
-  if ((Host.Hydrogens && !formyl) || Host.Counted || Host.Pendants != 0 || Host.Tok.Charge != 0 ||
-      Host.Branched)
+  const bool formyl = Host.Tok.Symbol == u"C" && Host.HydrogensBefore && Host.Tok.H == 1;
+  if ((Host.Hydrogens() && !formyl) || Host.Tok.Count > 0 || Host.Pendants != 0 ||
+      Host.Tok.Charge != 0 || Host.Branched)
     return 0;
-  return Host.Symbol == u"S" || Host.Symbol == u"Se"  ? 2
-         : Host.Symbol == u"P" || Host.Symbol == u"C" ? 1
-                                                      : 0;
+  return Host.Tok.Symbol == u"S" || Host.Tok.Symbol == u"Se"  ? 2
+         : Host.Tok.Symbol == u"P" || Host.Tok.Symbol == u"C" ? 1
+                                                              : 0;
 }
 
 bool OxideHost(const TLabelToken& T) {

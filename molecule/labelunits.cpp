@@ -27,7 +27,7 @@ bool InnerIs(const TLabelUnit& U, std::u16string_view S, bool Double = false) {
 }
 bool IsUnitOxygen(const TLabelUnit& U) {
   if (U.Kind == TLabelUnit::Atom)
-    return U.Symbol == u"O" && !U.Hydrogens && U.Tok.Charge == 0;
+    return U.Tok.Symbol == u"O" && !U.Hydrogens() && U.Tok.Charge == 0;
   return InnerIs(U, u"O", true);
 }
 // "(O)" or "(=O)", or one "(S)" or "(=S)", written on the atom before it.
@@ -39,14 +39,15 @@ bool IsUnitIsotopeGroup(const TLabelUnit& U) { return InnerIs(U, u"D") || InnerI
 void Add(TLabelTokens& To, const TLabelTokens& From) {
   To.insert(To.end(), From.begin(), From.end());
 }
-// An atom unit other than hydrogen (a carbon group has no symbol).
+// An element's atom unit other than hydrogen (no carbon group).
 bool IsHeavyAtom(const TLabelUnit& U) {
-  return U.Kind == TLabelUnit::Atom && !U.Symbol.empty() && U.Symbol != u"H";
+  return U.Tok.Kind == TLabelToken::Element && U.Tok.Symbol != u"H";
 }
-// An atom unit of Symbol with no hydrogens or count written on it (Uncharged: nor a charge).
-bool IsBareUnit(const TLabelUnit& U, std::u16string_view Symbol, bool Uncharged = false) {
-  return U.Kind == TLabelUnit::Atom && U.Symbol == Symbol && !U.Hydrogens && !U.Counted &&
-         (!Uncharged || U.Tok.Charge == 0);
+// An atom unit other than hydrogen (of Symbol where given) with no hydrogens or count written on
+// it (Uncharged: nor a charge).
+bool IsBareUnit(const TLabelUnit& U, std::u16string_view Symbol = {}, bool Uncharged = false) {
+  return IsHeavyAtom(U) && (Symbol.empty() || U.Tok.Symbol == Symbol) && !U.Hydrogens() &&
+         U.Tok.Count == 0 && (!Uncharged || U.Tok.Charge == 0);
 }
 bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
   return IsBareUnit(U, u"S") || IsBareUnit(U, u"P");
@@ -59,17 +60,13 @@ void PendantOnNext(std::vector<TLabelUnit>& Units, size_t I) {
   TLabelUnit& a = Units[I + 1];
   Add(a.Toks, Units[I].Toks);
   a.Pendants = 1;
-  a.OwnOxygens = a.Symbol == u"S" || a.Symbol == u"P";
   Units.erase(Units.begin() + std::ptrdiff_t(I));
 }
 
-// An atom's unit of its token alone; Bare: its hydrogens left to the next atom.
+// A unit of its token alone, an atom until set; Bare: its hydrogens left to the next atom.
 TLabelUnit AtomUnit(TLabelToken Tok, bool Bare = false) {
   if (Bare) Tok.H = 0;
   TLabelUnit u;
-  u.Symbol = Tok.Symbol;
-  u.Hydrogens = Tok.H > 0;
-  u.Counted = Tok.Count > 0;
   u.Tok = Tok;
   u.Toks = {Tok};
   return u;
@@ -171,8 +168,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   const bool towards = (Ways & swWrittenTowards) != 0;
   for (size_t k = 0; k < tokens.size(); ++k) {
     const TLabelToken& t = tokens[k];
-    TLabelUnit u;
-    u.Toks = {t};
+    TLabelUnit u = AtomUnit(t);
     switch (t.Kind) {
     case TLabelToken::RuleOpen:
     case TLabelToken::Open: {
@@ -195,11 +191,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       // the label is read; one with nothing before or after it does not turn round.
       if (k == 0 || k + 1 == tokens.size()) return false;
       u.Kind = TLabelUnit::Bond;
-      u.Tok = t;
       break;
     case TLabelToken::Carbons:
-      u.Hydrogens = true;
-      u.Tok = t;
       break;
     case TLabelToken::Element: {
       // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
@@ -214,9 +207,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
           t.H > 0 && k + 1 < tokens.size() &&
           ((tokens[k + 1].Kind == TLabelToken::Element && tokens[k + 1].Symbol != u"H") ||
            tokens[k + 1].Kind == TLabelToken::Carbons);
-      u = AtomUnit(t, ofNext);
       if (ofNext) {
-        raw.push_back(std::move(u));
+        raw.push_back(AtomUnit(t, true));
         u = LoneHydrogens(t.H);
         // The next atom's own hydrogens then go before the atom after it ("OHCHN": "OHC"
         // then "HN", the formamido), where that atom has none (nor a charge or count).
@@ -241,20 +233,18 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   // never a group written before the atom after it.
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
     TLabelUnit &a = raw[i], &g = raw[i + 1];
-    if (!IsHeavyAtom(a) || IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted ||
-        !IsUnitIsotopeGroup(g))
-      continue;
+    if (!IsBareUnit(a) || IsLabelHalogen(a.Tok.Symbol) || !IsUnitIsotopeGroup(g)) continue;
     Add(a.Toks, g.Toks);
-    a.Hydrogens = true;
+    a.Isotopes = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i + 1));
   }
   // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO"; so is a
   // deuterium or tritium ("DO", "D2C"), which the atom then carries as "O(D)", "C(D)2".
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
     TLabelUnit &h = raw[i], &next = raw[i + 1];
-    const bool isotope = h.Symbol == u"D" || h.Symbol == u"T";
-    if (h.Kind != TLabelUnit::Atom || (h.Symbol != u"H" && !isotope) || h.Tok.H > 0 ||
-        h.Tok.Charge != 0 || !IsHeavyAtom(next) || next.Hydrogens || next.Counted)
+    const bool isotope = h.Tok.Symbol == u"D" || h.Tok.Symbol == u"T";
+    if (h.Kind != TLabelUnit::Atom || (h.Tok.Symbol != u"H" && !isotope) || h.Tok.H > 0 ||
+        h.Tok.Charge != 0 || !IsBareUnit(next))
       continue;
     if (isotope) {
       TLabelToken d = h.Tok;
@@ -265,7 +255,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       next.Tok.H = std::max(h.Tok.Count, 1);
       next.Toks = {next.Tok};
     }
-    next.Hydrogens = true;
+    next.Isotopes = isotope;
     next.HydrogensBefore = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
   }
@@ -274,7 +264,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t i = 0; towards && i + 1 < raw.size(); ++i) {
     const TLabelUnit &g = raw[i], &a = raw[i + 1];
     if (g.Count <= 1 && IsChalcogenGroup(g) && (i == 0 || raw[i - 1].Kind != TLabelUnit::Atom) &&
-        IsHeavyAtom(a) && !a.Hydrogens && !a.Counted && a.Pendants == 0)
+        IsBareUnit(a) && a.Pendants == 0)
       PendantOnNext(raw, i);
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
@@ -282,7 +272,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   for (size_t i = 0; towards && i + 1 < raw.size(); ++i)
     if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
         IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
-        (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2])))
+        (raw[i].Tok.Count > 0 || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2])))
       PendantOnNext(raw, i);
   // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
   // "Cl3COC": the C=O written from the left), never hung on the atom before.
@@ -300,7 +290,7 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     const bool own =
         (c + 1 < raw.size() && IsChalcogenGroup(raw[c + 1])) ||
         (c + 2 < raw.size() && bareOxygen(c + 1) && raw[c + 2].Kind == TLabelUnit::Atom &&
-         raw[c + 2].Symbol != u"O" && !bareOxygen(c - 2));
+         raw[c + 2].Tok.Symbol != u"O" && !bareOxygen(c - 2));
     return carbonylBefore(c) && !own &&
            ((c == 2 && !IsBareUnit(raw[c - 2], u"C")) || bareOxygen(c - 2));
   };
@@ -312,12 +302,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   // A group written with a count before an atom ("Me2N", "F3C", "(CH3)2N").
   auto countedBefore = [](const TLabelUnit& G) {
     return ((G.Kind == TLabelUnit::Rule || G.Kind == TLabelUnit::Group) && G.Count >= 2) ||
-           (G.Kind == TLabelUnit::Atom && G.Counted && G.Symbol != u"H" && G.Pendants == 0);
+           (IsHeavyAtom(G) && G.Tok.Count > 0 && G.Pendants == 0);
   };
   // The azide's count spells one group bonded once, never three atoms on the atom after it:
   // "N3CO" is the carbonyl azide, its C with room for the O.
   auto azide = [](const TLabelUnit& G) {
-    return G.Kind == TLabelUnit::Atom && G.Symbol == u"N" && G.Tok.Count == 3 && G.Tok.H == 0 &&
+    return G.Kind == TLabelUnit::Atom && G.Tok.Symbol == u"N" && G.Tok.Count == 3 && G.Tok.H == 0 &&
            G.Tok.Charge == 0;
   };
   // The bonds a group written before an atom takes on it.
@@ -338,14 +328,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     const bool atom = u.Kind == TLabelUnit::Atom, atomNext = next && next->Kind == TLabelUnit::Atom;
     // Whether the host has room for N more bonds besides its neighbours in the chain (the unit
     // before it and the next one, or the attachment after the last): its lowest valence (an
-    // S or P with its oxygens its highest), less what is written on it and before it.
+    // S, Se or P with its oxygens its highest), less what is written on it and before it.
     const auto roomFor = [&](int32_t N) {
-      if (!host || host->Kind != TLabelUnit::Atom || host->Symbol.empty()) return false;
-      const bool own = host->OwnOxygens || host->Pendants == 1;
-      const int32_t capacity = own && (host->Symbol == u"S" || host->Symbol == u"Se") ? 6
-                               : own && host->Symbol == u"P"
-                                   ? 5
-                                   : LowestLabelValence(host->Symbol, !host->Tok.Quoted);
+      if (!host || host->Tok.Kind != TLabelToken::Element) return false;
+      const int32_t capacity = host->Pendants == 1 && KeepsOxygens(host->Tok.Symbol)
+                                   ? (host->Tok.Symbol == u"P" ? 5 : 6)
+                                   : LowestLabelValence(host->Tok.Symbol, !host->Tok.Quoted);
       int32_t taken = BondsWrittenOn(host->Toks) + N - host->Tok.Charge;
       const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
       if (before) taken += bondsBefore(Out[Out.size() - 2]);
@@ -359,21 +347,22 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // its groups ("Me3SiO", "Bu3SnO"), or written towards its atom after a nitrogen with its
     // groups ("Me3NS"). Written towards its atom, halogens with a count after an atom that has
     // its groups are the next atom's ("Me3SiF2C").
-    const bool countedHalogen = atom && u.Counted && IsLabelHalogen(u.Symbol);
+    const bool countedHalogen = atom && u.Tok.Count > 0 && IsLabelHalogen(u.Tok.Symbol);
     const bool afterItsGroups =
         host && hasItsGroups() &&
-        ((!KeepsOxygens(host->Symbol) && host->Symbol != u"N") ||
-         (towards && host->Symbol == u"N" && atom && IsLabelChalcogen(u.Symbol)) ||
+        ((!KeepsOxygens(host->Tok.Symbol) && host->Tok.Symbol != u"N") ||
+         (towards && host->Tok.Symbol == u"N" && atom && IsLabelChalcogen(u.Tok.Symbol)) ||
          (towards && countedHalogen && atomNext));
     // Written towards its atom, halogens with a count between an atom other than carbon (or
     // one without room for them) and a bare carbon are that carbon's ("AcSCl2C", "CH3CH2F2C":
     // CCl2, CF2 turned round; "CF2CF2C" keeps its CF2).
     const bool ofBareCarbonNext = host && towards && countedHalogen && atomNext &&
-                                  (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
+                                  (host->Tok.Symbol != u"C" || !roomFor(u.Tok.Count)) &&
                                   IsBareUnit(*next, u"C");
     const bool hostTakes =
-        host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Symbol) && !host->Counted;
-    const bool hostOk = hostTakes && host->Symbol != u"O" && !afterItsGroups && !ofBareCarbonNext;
+        host && IsHeavyAtom(*host) && !IsLabelHalogen(host->Tok.Symbol) && host->Tok.Count == 0;
+    const bool hostOk =
+        hostTakes && host->Tok.Symbol != u"O" && !afterItsGroups && !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
     if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
         host->Tok.Code == cgBenzenehexayl && host->Toks.size() == 1 &&
@@ -384,72 +373,71 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       continue;
     }
     int32_t kind = 0;
-    if (atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
-      if (IsLabelChalcogen(u.Symbol)) kind = 1;
-      else if (IsLabelHalogen(u.Symbol)) kind = 2;
+    // An S with the oxygens written before it ("O2S", "(O)S") hangs on no atom before it.
+    if (atom && !u.Hydrogens() && u.Tok.Charge == 0 &&
+        !(u.Pendants == 1 && KeepsOxygens(u.Tok.Symbol))) {
+      kind = IsLabelChalcogen(u.Tok.Symbol) ? 1 : IsLabelHalogen(u.Tok.Symbol) ? 2 : 0;
     } else if (IsChalcogenGroup(u)) {
       kind = 1; // "C(O)", "C(S)", "S(=O)": on the atom before, whichever way it is read
     }
     // An O or S whose hydrogens are taken as the N's after it links the two ("NCOHN": NC-O-NH,
     // the cyanate turned round), where the N's are as likely as its own.
-    if (kind == 1 && (Ways & swNitrogenHydrogensOfNext) != 0 && atom && !u.Counted && atomNext &&
-        next->Symbol == u"N" && next->HydrogensBefore)
+    if (kind == 1 && (Ways & swNitrogenHydrogensOfNext) != 0 && atom && u.Tok.Count == 0 &&
+        atomNext && next->Tok.Symbol == u"N" && next->HydrogensBefore)
       kind = 0;
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
     if (IsSulfurOrPhosphorus(u) && next && IsUnitOxygen(*next)) kind = 0;
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
     // Never an S's, Se's or P's own oxygen: "MeSO" is methylsulfinyl, "PhSeO" phenylseleninyl.
-    const bool ownLast = (Ways & swLastOwn) != 0 && !next && kind == 1 && atom && !u.Counted &&
-                         !(hostOk && KeepsOxygens(host->Symbol));
+    const bool ownLast = (Ways & swLastOwn) != 0 && !next && kind == 1 && atom &&
+                         u.Tok.Count == 0 && !(hostOk && KeepsOxygens(host->Tok.Symbol));
     // An atom that has its oxygens takes no plain O or S after them ("MeSO2O", "MeC(O)O",
     // "Me2NC(O)S": the O or S leads on).
-    const bool full =
-        hostOk && (host->OwnOxygens || host->Pendants == 1) && atom && IsLabelChalcogen(u.Symbol);
+    const bool full = hostOk && host->Pendants == 1 && atom && IsLabelChalcogen(u.Tok.Symbol);
     // Written towards its atom, the oxygens after an S, Se, P or C beyond those it keeps
     // double-bonded (two, one on P and C) lead on towards the attachment: "CF3SO3" is
     // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
     // and formyloxy, never an ester or peroxide read from the atom.
     // The carbon of a formyl written towards its atom ("HCO", "HCOO", "HCONH") has its H
     // before it: the O after it is its own.
-    const bool formyl = host && host->Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
+    const bool formyl =
+        host && host->Tok.Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
     const int32_t keeps = host ? OxygensKeptOn(*host) : 0;
     // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it,
     // where the carbon before them has its groups; "CH3CO2C(O)" is the acetoxy.)
     const bool beforeCarbon =
-        atomNext && next->Symbol == u"C" && !next->Hydrogens && host &&
+        atomNext && next->Tok.Symbol == u"C" && !next->Hydrogens() && host &&
         (Out.size() < 2 || hasItsGroups() || host->Pendants == 2 || !host->Before.empty());
-    if (towards && keeps > 0 && atom && u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 &&
-        u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
+    if (towards && keeps > 0 && atom && IsUnitOxygen(u) && u.Tok.Count == keeps + 1 &&
+        !(host->Tok.Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
       host->Toks.push_back(own);
       host->Pendants = 1;
-      host->OwnOxygens = true;
       own.Count = 0; // the last leads on
       Out.push_back(AtomUnit(own));
       continue;
     }
     // Written towards its atom, a lone O with more after it or a lone S after an N is a link,
     // no nitroso ("MeNOCH2" turned round is CH2ON(Me)-, never CH2N(OMe)-; "MeNS" is SN(Me)-).
-    const bool onN = towards && kind == 1 && hostOk && host->Symbol == u"N" && atom && !u.Counted;
-    const bool linkAfterN = onN && (next || u.Symbol == u"S");
+    const bool onN =
+        towards && kind == 1 && hostOk && host->Tok.Symbol == u"N" && atom && u.Tok.Count == 0;
+    const bool linkAfterN = onN && (next || u.Tok.Symbol == u"S");
     // Nor a lone O or S on an N without room for its double bond ("MeNO" after a chain turned
     // round is ON(Me)-: the Me is the N's, never the O's).
     const bool noRoomOnN = onN && !roomFor(2);
     if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
-        (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full &&
+        (kind == 2 || !host->Hydrogens() || (kind == 1 && formyl)) && !ownLast && !full &&
         !linkAfterN && !noRoomOnN) {
       Add(host->Toks, u.Toks);
       host->Pendants = kind;
-      if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && atom)
-        host->OwnOxygens = true;
       continue;
     }
     // Written towards its atom, an end atom with its hydrogens written last after a carbon with
     // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
     if (towards && !next && atom && IsEndAtomToken(u.Tok) && u.Toks.size() == 1 && host &&
-        host->Kind == TLabelUnit::Atom && host->Hydrogens && !host->Counted &&
-        host->Symbol == u"C" && host->Before.empty()) {
+        host->Kind == TLabelUnit::Atom && host->Hydrogens() && host->Tok.Count == 0 &&
+        host->Tok.Symbol == u"C" && host->Before.empty()) {
       host->Toks.push_back(MadeToken(TLabelToken::Open, u'('));
       Add(host->Toks, u.Toks);
       host->Toks.push_back(MadeToken(TLabelToken::Close, u')'));
@@ -461,8 +449,8 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // them cannot carry ("OSiMe2O", "HOCH2CMe2": an O, S or halogen next, or nothing), never
     // links ("(CH2)2").
     const bool nextBare =
-        !next || (atomNext && !next->Hydrogens &&
-                  (IsLabelChalcogen(next->Symbol) || IsLabelHalogen(next->Symbol)));
+        !next || (atomNext && !next->Hydrogens() &&
+                  (IsLabelChalcogen(next->Tok.Symbol) || IsLabelHalogen(next->Tok.Symbol)));
     const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
                         ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
                          u.Count >= 2 && nextBare && IsTerminalGroup(u.InnerTokens));
@@ -501,8 +489,8 @@ bool AddUnit(TLabelTokens& Out, const TLabelUnit& U, bool Deep = false, uint32_t
       if (!AddUnit(Out, *it, true, Ways, Depth + 1)) return false;
     return AppendToken(Out, U.Toks.back());
   }
-  return AppendTokens(Out, U.Toks) && (U.Kind != TLabelUnit::Atom || U.Before.empty() ||
-                                       AddUnit(Out, U.Before[0], Deep, Ways, Depth));
+  return AppendTokens(Out, U.Toks) &&
+         (U.Before.empty() || AddUnit(Out, U.Before[0], Deep, Ways, Depth));
 }
 
 } // namespace
@@ -565,8 +553,8 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   };
   // The last unit's last atom: an atom unit without atoms written on it.
   TLabelUnit& last = FirstUnit ? units.front() : units.back();
-  if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0 &&
-      last.Before.empty() && last.Toks.size() == 1) {
+  if (last.Tok.Kind == TLabelToken::Element && last.Pendants == 0 && last.Before.empty() &&
+      last.Toks.size() == 1) {
     if (FirstCopy && last.Tok.Count < 2) return std::nullopt;
     last.Toks = charged(last.Tok, FirstCopy);
     if (last.Toks.empty()) return std::nullopt;
@@ -583,9 +571,8 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   } else {
     if (FirstCopy) return std::nullopt;
     // Else on the last atom written ("N+(CH3)3", "CH2N+Me3").
-    auto at = std::find_if(
-        FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),
-        [](const TLabelUnit& U) { return U.Kind == TLabelUnit::Atom && !U.Symbol.empty(); });
+    auto at = std::find_if(FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),
+                           [](const TLabelUnit& U) { return U.Tok.Kind == TLabelToken::Element; });
     if (at == units.rend()) return std::nullopt;
     // Its last atom outside brackets, halogens aside: the S of "NS(CH3)2" with an S written on
     // the N, the B of "BF3".
@@ -605,9 +592,7 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   }
   TLabelTokens r;
   for (const TLabelUnit& u : units)
-    if (!(u.Kind == TLabelUnit::Atom && !u.Before.empty()
-              ? AddUnit(r, u.Before[0]) && AppendTokens(r, u.Toks)
-              : AddUnit(r, u)))
+    if (!(u.Before.empty() ? AddUnit(r, u) : AddUnit(r, u.Before[0]) && AppendTokens(r, u.Toks)))
       return std::nullopt;
   return r;
 }

@@ -35,15 +35,14 @@ struct TLabelUnit {
   TLabelTokens Toks;        // as read forward (a group's or rule's with its brackets and count)
   TLabelTokens InnerTokens; // a group's or rule's content
   int32_t Count = 0;        // a group's or rule's count
-  bool Hydrogens = false; // an atom with hydrogens written
-  bool Counted = false;   // an atom with a count
-  std::u16string Symbol;  // an atom's element symbol as written
-  int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
-  bool OwnOxygens = false; // an S or P with the oxygens written on it ("SO2", "O2S")
+  int32_t Pendants = 0;   // 1: O or S written on it ("SO2", "O2S", "C(O)"); 2: halogens
+  bool Isotopes = false;  // deuterium or tritium written on it ("C(D)2", "DO")
   bool Branched = false;   // a branch written after it ("N(Me)"): what follows is not on it
   bool HydrogensBefore = false;   // its hydrogens written before it ("HC" of "HCOO")
   std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
-  TLabelToken Tok;        // an atom's token (a bond's prefix)
+  TLabelToken Tok;                // an atom's token (a bond's prefix, a group's opening)
+  // An atom with hydrogens written: a carbon group, its token's, or deuterium or tritium.
+  bool Hydrogens() const { return Tok.Kind == TLabelToken::Carbons || Tok.H > 0 || Isotopes; }
 };
 
 // Hydrogens written on A before a bare N (B), A no H or halogen ("MeNHN", "SiHN", "OHN"): they
