@@ -19,14 +19,16 @@ bool IsLabelQuote(char16_t c) { return c == u'"' || c == u'\''; }
 bool IsLabelOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
 bool IsLabelClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
-// A number at P; false when it passes MaxLabelNumber. Empty (no digit): N = 0.
-bool LexNumber(std::u16string_view T, size_t& P, int32_t& N) {
+// A number at P; false when it passes MaxLabelNumber. Empty (no digit) or 0: N = Zero (-1:
+// refused).
+bool LexNumber(std::u16string_view T, size_t& P, int32_t& N, int32_t Zero = 0) {
   N = 0;
   while (P < T.size() && IsAsciiDigit(T[P])) {
     N = N * 10 + (T[P++] - u'0');
     if (N > MaxLabelNumber) return false;
   }
-  return true;
+  if (N == 0) N = Zero;
+  return N >= 0;
 }
 
 // A stereo descriptor in brackets ("(S)", "(2R,3S)", "(E)", "(R*)", "(RS)", "(+)", "(±)",
@@ -234,20 +236,16 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
   }
   if (q < T.size() && (T[q] == u'+' || T[q] == u'~')) {
     const int32_t sign = T[q++] == u'+' ? 1 : -1;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.Charge = sign * (n == 0 ? 1 : n);
+    if (!LexNumber(T, q, Tok.Charge, 1)) return false;
+    Tok.Charge *= sign;
   }
   // "Hg", "Hf" after a symbol are the next atom, never its hydrogens ("ClHg").
   if (Tok.Symbol != u"H" && q < T.size() && T[q] == u'H' &&
       !(q + 1 < T.size() && IsAsciiLower(T[q + 1]))) {
     ++q;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.H = n == 0 ? 1 : n;
+    if (!LexNumber(T, q, Tok.H, 1)) return false;
   } else if (Tok.Charge == 0 && q < T.size() && IsAsciiDigit(T[q])) {
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    if (Tok.Count == 0) return false; // "O0"
+    if (!LexNumber(T, q, Tok.Count, -1)) return false; // "O0"
   }
   return done(TLabelToken::Element);
 }
@@ -259,15 +257,11 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
 enum class TRunOn { Apart, Merged, Cut, Refused };
 TRunOn RunOn(TLabelToken& A, const TLabelToken& B, std::u16string_view Text) {
   const char16_t c = Text.empty() ? 0 : Text.front();
-  // The digits written after A's own (none for one) read as one number; Zero: what 0 reads as
-  // (-1: refused).
+  // The digits written after A's own (none for one) read as one number, 0 read as Zero.
   const auto grown = [&](int32_t& N, int32_t Zero) {
-    const std::u16string digits = CountText(N) + std::u16string(Text);
     size_t p = 0;
-    int32_t n = 0;
-    if (!LexNumber(digits, p, n) || (n == 0 && Zero < 0)) return TRunOn::Refused;
-    N = n == 0 ? Zero : n;
-    return TRunOn::Merged;
+    return LexNumber(CountText(N) + std::u16string(Text), p, N, Zero) ? TRunOn::Merged
+                                                                      : TRunOn::Refused;
   };
   const bool number = B.Kind == TLabelToken::Number;
   switch (A.Kind) {
