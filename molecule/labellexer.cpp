@@ -347,8 +347,8 @@ TLabelCut::TLabelCut(const TLabelTokens& T)
     Tokens[p] = T[k];
     Tokens[p].Pos = p;
     Tokens[p].Len = TokenText(T[k]).size();
-    State[p] = Tokens[p].Len > 0 ? 1 : 0;
     if (Tokens[p].Len == 0) break;
+    State[p] = 1;
   }
 }
 
@@ -358,30 +358,22 @@ TLabelTokens LexedLabel(std::u16string_view T) {
 }
 
 const TLabelToken* TLabelCut::At(size_t P) const {
-  if (State.empty()) State.resize(Text.size()), Tokens.resize(Text.size());
   if (State[P] == 0) State[P] = NextLabelToken(Text, P, Tokens[P]) ? 1 : 2;
   return State[P] == 1 ? &Tokens[P] : nullptr;
 }
 
 bool TLabelCut::All(TLabelTokens& Out) const {
   Out.clear();
-  for (size_t p = 0; p < Text.size(); p += Out.back().Len) {
-    const TLabelToken* t = At(p);
-    if (!t) return false;
-    Out.push_back(*t);
-  }
-  return true;
+  return Between(0, Text.size(), Out);
 }
 
 bool TLabelCut::Between(size_t From, size_t To, TLabelTokens& Out) const {
   for (size_t p = From; p < To; p += Out.back().Len) {
     const TLabelToken* t = At(p);
-    if (!t || p + t->Len > To) {
-      TLabelTokens rest;
-      if (!TLabelCut(std::u16string_view(Text).substr(p, To - p)).All(rest)) return false;
-      Out.insert(Out.end(), rest.begin(), rest.end());
-      return true;
-    }
+    // A token refused or running past To may read otherwise in the text ending at To.
+    if ((!t || p + t->Len > To) && To < Text.size())
+      return TLabelCut(std::u16string_view(Text).substr(p, To - p)).Between(0, To - p, Out);
+    if (!t) return false;
     Out.push_back(*t);
   }
   return true;

@@ -89,7 +89,7 @@ bool AppendTokens(TLabelTokens& Out, std::span<const TLabelToken> T);
 // (a stage's reading), it holds them and cuts only where a stage asks inside one.
 class TLabelCut {
 public:
-  explicit TLabelCut(std::u16string_view T) : Text(T) {}
+  explicit TLabelCut(std::u16string_view T) : Text(T), State(Text.size()), Tokens(Text.size()) {}
   explicit TLabelCut(const TLabelTokens& T);
   const std::u16string Text;
   // The token starting at P (< Text.size()); nil for a number past MaxLabelNumber or a count of
