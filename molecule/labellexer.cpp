@@ -89,10 +89,12 @@ int32_t RingPositionOf(std::u16string_view P) {
   return list || n > 6 ? 0 : n;
 }
 
-// A mark cut from T: Len characters at Pos, its text in Symbol.
+// A mark cut from T: Len characters at Pos, its text in Symbol; false for a Count below 0.
 bool MarkCut(std::u16string_view T, size_t Pos, size_t Len, TLabelToken::TKind Kind, int32_t Count,
              TLabelToken& Tok) {
+  if (Count < 0) return false;
   ++TokensLexed;
+  Tok = TLabelToken{};
   Tok.Kind = Kind, Tok.Pos = Pos, Tok.Len = Len, Tok.Count = Count;
   Tok.Symbol = std::u16string(T.substr(Pos, Len));
   return true;
@@ -118,21 +120,18 @@ bool IsPlainAtom(const TLabelToken& T, std::u16string_view Symbol, int32_t H, in
 }
 
 bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
-  Tok = TLabelToken{};
   if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0)
     return MarkCut(T, 0, n, TLabelToken::Mark, 0, Tok);
-  if (const size_t dash = T.find(u'-'); dash != T.npos && dash > 0 && dash + 1 < T.size())
-    if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0)
-      return MarkCut(T, 0, dash + 1, TLabelToken::Position, at, Tok);
-  return false;
+  const size_t dash = T.find(u'-');
+  return dash != T.npos && dash > 0 && dash + 1 < T.size() &&
+         MarkCut(T, 0, dash + 1, TLabelToken::Position, RingPositionOf(T.substr(0, dash)), Tok);
 }
 
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
-  Tok = TLabelToken{};
   const size_t dash = T.rfind(u'-');
-  if (dash == T.npos || dash == 0) return false;
-  const int32_t at = RingPositionOf(T.substr(dash + 1));
-  return at >= 0 && MarkCut(T, dash, T.size() - dash, TLabelToken::Position, at, Tok);
+  return dash != T.npos && dash > 0 &&
+         MarkCut(T, dash, T.size() - dash, TLabelToken::Position,
+                 RingPositionOf(T.substr(dash + 1)), Tok);
 }
 
 bool LexLabel(std::u16string_view T, TLabelTokens& Out) { return TLabelCut(T).All(Out); }
