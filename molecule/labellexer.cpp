@@ -197,13 +197,11 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     int32_t n = 0, m = 0;
     if (!LexNumber(T, r, n)) return false;
     int32_t code = 0;
-    if (r < T.size() && T[r] == u'H') {
+    if (r < T.size() && T[r] == u'H' && n >= 2) {
       size_t s = r + 1;
-      if (s < T.size() && IsAsciiDigit(T[s]) && n >= 2) {
-        if (!LexNumber(T, s, m)) return false;
-        code = CarbonGroupCode(n, m);
-        if (code != 0) r = s, Tok.H = m;
-      }
+      if (!LexNumber(T, s, m)) return false;
+      code = CarbonGroupCode(n, m);
+      if (code != 0) r = s, Tok.H = m;
     } else if (n == 6) {
       code = cgBenzenehexayl;
     }
