@@ -16,8 +16,6 @@ namespace {
 thread_local uint64_t TokensLexed = 0;
 
 bool IsLabelQuote(char16_t c) { return c == u'"' || c == u'\''; }
-bool IsLabelOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
-bool IsLabelClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
 // A number at P; false when it passes MaxLabelNumber. Empty (no digit) or 0: N = Zero (-1:
 // refused).
@@ -172,13 +170,13 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     return done(TLabelToken::Ring);
   }
   if (c == RuleStartMark) return ++q, done(TLabelToken::RuleOpen);
-  if (c == RuleEndMark || IsLabelClosing(c)) {
+  if (c == RuleEndMark || c == u')' || c == u']' || c == u'}') {
     Tok.Char = c;
     ++q;
     if (!LexNumber(T, q, Tok.Count)) return false;
     return done(c == RuleEndMark ? TLabelToken::RuleClose : TLabelToken::Close);
   }
-  if (IsLabelOpening(c)) return Tok.Char = c, ++q, done(TLabelToken::Open);
+  if (c == u'(' || c == u'[' || c == u'{') return Tok.Char = c, ++q, done(TLabelToken::Open);
   if (c == u'-') return ++q, done(TLabelToken::Separator);
   // "≡" as chemists draw it.
   if (c == u'=' || c == u'%' || c == u'*' || c == u'\u2261') {
