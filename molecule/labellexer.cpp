@@ -177,7 +177,7 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     return done(c == RuleEndMark ? TLabelToken::RuleClose : TLabelToken::Close);
   }
   if (c == u'(' || c == u'[' || c == u'{') return Tok.Char = c, ++q, done(TLabelToken::Open);
-  if (c == u'-') return ++q, done(TLabelToken::Separator);
+  if (c == u'-') return Tok.Char = c, ++q, done(TLabelToken::Separator);
   // "≡" as chemists draw it.
   if (c == u'=' || c == u'%' || c == u'*' || c == u'\u2261') {
     Tok.Bond = c == u'=' ? bcDouble : bcTriple;
@@ -405,8 +405,6 @@ std::u16string TokenText(const TLabelToken& T) {
     return std::u16string(1, RuleStartMark);
   case TLabelToken::Prefix:
     return T.Bond == bcDouble ? u"=" : u"%";
-  case TLabelToken::Separator:
-    return u"-";
   case TLabelToken::Number:
     return plat::Utf8ToUtf16(std::to_string(T.Count));
   default:

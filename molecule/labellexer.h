@@ -54,7 +54,7 @@ struct TLabelToken {
   int32_t Code = 0, CarbonCount = 0; // a carbon group
   int32_t RingPosition = 0;          // a C6H4's: where its second neighbour sits (2, 3, 4)
   int32_t Bond = 0;                  // a prefix's bond code (bcDouble, bcTriple)
-  char16_t Char = 0;                 // brackets, signs, others
+  char16_t Char = 0;                 // brackets, separators, signs, others
 };
 using TLabelTokens = std::vector<TLabelToken>;
 // A token made by a stage rather than cut: a bracket, mark or number (Char, Count); an element
