@@ -308,8 +308,8 @@ TRunOn RunOn(TLabelToken& A, const TLabelToken& B, std::u16string_view Text) {
 
 bool AppendToken(TLabelTokens& Out, const TLabelToken& T) {
   const std::u16string text = TokenText(T);
-  TLabelToken last = Out.empty() ? TLabelToken{} : Out.back();
-  const TRunOn run = Out.empty() ? TRunOn::Apart : RunOn(last, T, text);
+  TLabelToken last = Out.empty() ? TLabelToken{} : Out.back(); // nothing before: apart, at 0
+  const TRunOn run = RunOn(last, T, text);
   if (run == TRunOn::Refused) return false;
   if (run == TRunOn::Merged) {
     last.Len = TokenText(last).size();
@@ -318,17 +318,16 @@ bool AppendToken(TLabelTokens& Out, const TLabelToken& T) {
   }
   if (run == TRunOn::Apart) {
     Out.push_back(T);
-    Out.back().Pos = Out.size() > 1 ? Out[Out.size() - 2].Pos + Out[Out.size() - 2].Len : 0;
+    Out.back().Pos = last.Pos + last.Len;
     Out.back().Len = text.size();
     if (T.Kind != TLabelToken::Number && T.Count == 1) Out.back().Count = 0; // written as none
     return true;
   }
   // Written together the two read otherwise: cut again as one text.
-  const size_t at = Out.back().Pos;
   TLabelTokens joined;
-  if (!LexLabel(TokenText(Out.back()) + text, joined)) return false;
+  if (!LexLabel(TokenText(last) + text, joined)) return false;
   Out.pop_back();
-  for (TLabelToken& j : joined) Out.push_back(std::move(j)), Out.back().Pos += at;
+  for (TLabelToken& j : joined) Out.push_back(std::move(j)), Out.back().Pos += last.Pos;
   return true;
 }
 
