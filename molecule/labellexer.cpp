@@ -16,17 +16,17 @@ namespace {
 thread_local uint64_t TokensLexed = 0;
 
 bool IsLabelQuote(char16_t c) { return c == u'"' || c == u'\''; }
-bool IsLabelOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
-bool IsLabelClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
-// A number at P; false when it passes MaxLabelNumber. Empty (no digit): N = 0.
-bool LexNumber(std::u16string_view T, size_t& P, int32_t& N) {
+// A number at P; false when it passes MaxLabelNumber. Empty (no digit) or 0: N = Zero (-1:
+// refused).
+bool LexNumber(std::u16string_view T, size_t& P, int32_t& N, int32_t Zero = 0) {
   N = 0;
   while (P < T.size() && IsAsciiDigit(T[P])) {
     N = N * 10 + (T[P++] - u'0');
     if (N > MaxLabelNumber) return false;
   }
-  return true;
+  if (N == 0) N = Zero;
+  return N >= 0;
 }
 
 // A stereo descriptor in brackets ("(S)", "(2R,3S)", "(E)", "(R*)", "(RS)", "(+)", "(±)",
@@ -87,10 +87,12 @@ int32_t RingPositionOf(std::u16string_view P) {
   return list || n > 6 ? 0 : n;
 }
 
-// A mark cut from T: Len characters at Pos, its text in Symbol.
+// A mark cut from T: Len characters at Pos, its text in Symbol; false for a Count below 0.
 bool MarkCut(std::u16string_view T, size_t Pos, size_t Len, TLabelToken::TKind Kind, int32_t Count,
              TLabelToken& Tok) {
+  if (Count < 0) return false;
   ++TokensLexed;
+  Tok = TLabelToken{};
   Tok.Kind = Kind, Tok.Pos = Pos, Tok.Len = Len, Tok.Count = Count;
   Tok.Symbol = std::u16string(T.substr(Pos, Len));
   return true;
@@ -116,21 +118,18 @@ bool IsPlainAtom(const TLabelToken& T, std::u16string_view Symbol, int32_t H, in
 }
 
 bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
-  Tok = TLabelToken{};
   if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0)
     return MarkCut(T, 0, n, TLabelToken::Mark, 0, Tok);
-  if (const size_t dash = T.find(u'-'); dash != T.npos && dash > 0 && dash + 1 < T.size())
-    if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0)
-      return MarkCut(T, 0, dash + 1, TLabelToken::Position, at, Tok);
-  return false;
+  const size_t dash = T.find(u'-');
+  return dash != T.npos && dash > 0 && dash + 1 < T.size() &&
+         MarkCut(T, 0, dash + 1, TLabelToken::Position, RingPositionOf(T.substr(0, dash)), Tok);
 }
 
 bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
-  Tok = TLabelToken{};
   const size_t dash = T.rfind(u'-');
-  if (dash == T.npos || dash == 0) return false;
-  const int32_t at = RingPositionOf(T.substr(dash + 1));
-  return at >= 0 && MarkCut(T, dash, T.size() - dash, TLabelToken::Position, at, Tok);
+  return dash != T.npos && dash > 0 &&
+         MarkCut(T, dash, T.size() - dash, TLabelToken::Position,
+                 RingPositionOf(T.substr(dash + 1)), Tok);
 }
 
 bool LexLabel(std::u16string_view T, TLabelTokens& Out) { return TLabelCut(T).All(Out); }
@@ -171,14 +170,14 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     return done(TLabelToken::Ring);
   }
   if (c == RuleStartMark) return ++q, done(TLabelToken::RuleOpen);
-  if (c == RuleEndMark || IsLabelClosing(c)) {
+  if (c == RuleEndMark || c == u')' || c == u']' || c == u'}') {
     Tok.Char = c;
     ++q;
     if (!LexNumber(T, q, Tok.Count)) return false;
     return done(c == RuleEndMark ? TLabelToken::RuleClose : TLabelToken::Close);
   }
-  if (IsLabelOpening(c)) return Tok.Char = c, ++q, done(TLabelToken::Open);
-  if (c == u'-') return ++q, done(TLabelToken::Separator);
+  if (c == u'(' || c == u'[' || c == u'{') return Tok.Char = c, ++q, done(TLabelToken::Open);
+  if (c == u'-') return Tok.Char = c, ++q, done(TLabelToken::Separator);
   // "≡" as chemists draw it.
   if (c == u'=' || c == u'%' || c == u'*' || c == u'\u2261') {
     Tok.Bond = c == u'=' ? bcDouble : bcTriple;
@@ -196,13 +195,11 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     int32_t n = 0, m = 0;
     if (!LexNumber(T, r, n)) return false;
     int32_t code = 0;
-    if (r < T.size() && T[r] == u'H') {
+    if (r < T.size() && T[r] == u'H' && n >= 2) {
       size_t s = r + 1;
-      if (s < T.size() && IsAsciiDigit(T[s]) && n >= 2) {
-        if (!LexNumber(T, s, m)) return false;
-        code = CarbonGroupCode(n, m);
-        if (code != 0) r = s, Tok.H = m;
-      }
+      if (!LexNumber(T, s, m)) return false;
+      code = CarbonGroupCode(n, m);
+      if (code != 0) r = s, Tok.H = m;
     } else if (n == 6) {
       code = cgBenzenehexayl;
     }
@@ -234,20 +231,16 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
   }
   if (q < T.size() && (T[q] == u'+' || T[q] == u'~')) {
     const int32_t sign = T[q++] == u'+' ? 1 : -1;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.Charge = sign * (n == 0 ? 1 : n);
+    if (!LexNumber(T, q, Tok.Charge, 1)) return false;
+    Tok.Charge *= sign;
   }
   // "Hg", "Hf" after a symbol are the next atom, never its hydrogens ("ClHg").
   if (Tok.Symbol != u"H" && q < T.size() && T[q] == u'H' &&
       !(q + 1 < T.size() && IsAsciiLower(T[q + 1]))) {
     ++q;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.H = n == 0 ? 1 : n;
+    if (!LexNumber(T, q, Tok.H, 1)) return false;
   } else if (Tok.Charge == 0 && q < T.size() && IsAsciiDigit(T[q])) {
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    if (Tok.Count == 0) return false; // "O0"
+    if (!LexNumber(T, q, Tok.Count, -1)) return false; // "O0"
   }
   return done(TLabelToken::Element);
 }
@@ -259,15 +252,11 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
 enum class TRunOn { Apart, Merged, Cut, Refused };
 TRunOn RunOn(TLabelToken& A, const TLabelToken& B, std::u16string_view Text) {
   const char16_t c = Text.empty() ? 0 : Text.front();
-  // The digits written after A's own (none for one) read as one number; Zero: what 0 reads as
-  // (-1: refused).
+  // The digits written after A's own (none for one) read as one number, 0 read as Zero.
   const auto grown = [&](int32_t& N, int32_t Zero) {
-    const std::u16string digits = CountText(N) + std::u16string(Text);
     size_t p = 0;
-    int32_t n = 0;
-    if (!LexNumber(digits, p, n) || (n == 0 && Zero < 0)) return TRunOn::Refused;
-    N = n == 0 ? Zero : n;
-    return TRunOn::Merged;
+    return LexNumber(CountText(N) + std::u16string(Text), p, N, Zero) ? TRunOn::Merged
+                                                                      : TRunOn::Refused;
   };
   const bool number = B.Kind == TLabelToken::Number;
   switch (A.Kind) {
@@ -319,8 +308,8 @@ TRunOn RunOn(TLabelToken& A, const TLabelToken& B, std::u16string_view Text) {
 
 bool AppendToken(TLabelTokens& Out, const TLabelToken& T) {
   const std::u16string text = TokenText(T);
-  TLabelToken last = Out.empty() ? TLabelToken{} : Out.back();
-  const TRunOn run = Out.empty() ? TRunOn::Apart : RunOn(last, T, text);
+  TLabelToken last = Out.empty() ? TLabelToken{} : Out.back(); // nothing before: apart, at 0
+  const TRunOn run = RunOn(last, T, text);
   if (run == TRunOn::Refused) return false;
   if (run == TRunOn::Merged) {
     last.Len = TokenText(last).size();
@@ -329,17 +318,16 @@ bool AppendToken(TLabelTokens& Out, const TLabelToken& T) {
   }
   if (run == TRunOn::Apart) {
     Out.push_back(T);
-    Out.back().Pos = Out.size() > 1 ? Out[Out.size() - 2].Pos + Out[Out.size() - 2].Len : 0;
+    Out.back().Pos = last.Pos + last.Len;
     Out.back().Len = text.size();
     if (T.Kind != TLabelToken::Number && T.Count == 1) Out.back().Count = 0; // written as none
     return true;
   }
   // Written together the two read otherwise: cut again as one text.
-  const size_t at = Out.back().Pos;
   TLabelTokens joined;
-  if (!LexLabel(TokenText(Out.back()) + text, joined)) return false;
+  if (!LexLabel(TokenText(last) + text, joined)) return false;
   Out.pop_back();
-  for (TLabelToken& j : joined) Out.push_back(std::move(j)), Out.back().Pos += at;
+  for (TLabelToken& j : joined) Out.push_back(std::move(j)), Out.back().Pos += last.Pos;
   return true;
 }
 
@@ -353,8 +341,8 @@ TLabelCut::TLabelCut(const TLabelTokens& T)
     Tokens[p] = T[k];
     Tokens[p].Pos = p;
     Tokens[p].Len = TokenText(T[k]).size();
-    State[p] = Tokens[p].Len > 0 ? 1 : 0;
     if (Tokens[p].Len == 0) break;
+    State[p] = 1;
   }
 }
 
@@ -364,30 +352,22 @@ TLabelTokens LexedLabel(std::u16string_view T) {
 }
 
 const TLabelToken* TLabelCut::At(size_t P) const {
-  if (State.empty()) State.resize(Text.size()), Tokens.resize(Text.size());
   if (State[P] == 0) State[P] = NextLabelToken(Text, P, Tokens[P]) ? 1 : 2;
   return State[P] == 1 ? &Tokens[P] : nullptr;
 }
 
 bool TLabelCut::All(TLabelTokens& Out) const {
   Out.clear();
-  for (size_t p = 0; p < Text.size(); p += Out.back().Len) {
-    const TLabelToken* t = At(p);
-    if (!t) return false;
-    Out.push_back(*t);
-  }
-  return true;
+  return Between(0, Text.size(), Out);
 }
 
 bool TLabelCut::Between(size_t From, size_t To, TLabelTokens& Out) const {
   for (size_t p = From; p < To; p += Out.back().Len) {
     const TLabelToken* t = At(p);
-    if (!t || p + t->Len > To) {
-      TLabelTokens rest;
-      if (!TLabelCut(std::u16string_view(Text).substr(p, To - p)).All(rest)) return false;
-      Out.insert(Out.end(), rest.begin(), rest.end());
-      return true;
-    }
+    // A token refused or running past To may read otherwise in the text ending at To.
+    if ((!t || p + t->Len > To) && To < Text.size())
+      return TLabelCut(std::u16string_view(Text).substr(p, To - p)).Between(0, To - p, Out);
+    if (!t) return false;
     Out.push_back(*t);
   }
   return true;
@@ -424,8 +404,6 @@ std::u16string TokenText(const TLabelToken& T) {
     return std::u16string(1, RuleStartMark);
   case TLabelToken::Prefix:
     return T.Bond == bcDouble ? u"=" : u"%";
-  case TLabelToken::Separator:
-    return u"-";
   case TLabelToken::Number:
     return plat::Utf8ToUtf16(std::to_string(T.Count));
   default:

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,7 +54,7 @@ struct TLabelToken {
   int32_t Code = 0, CarbonCount = 0; // a carbon group
   int32_t RingPosition = 0;          // a C6H4's: where its second neighbour sits (2, 3, 4)
   int32_t Bond = 0;                  // a prefix's bond code (bcDouble, bcTriple)
-  char16_t Char = 0;                 // brackets, signs, others
+  char16_t Char = 0;                 // brackets, separators, signs, others
 };
 using TLabelTokens = std::vector<TLabelToken>;
 // A token made by a stage rather than cut: a bracket, mark or number (Char, Count); an element
@@ -89,7 +88,7 @@ bool AppendTokens(TLabelTokens& Out, std::span<const TLabelToken> T);
 // (a stage's reading), it holds them and cuts only where a stage asks inside one.
 class TLabelCut {
 public:
-  explicit TLabelCut(std::u16string_view T) : Text(T) {}
+  explicit TLabelCut(std::u16string_view T) : Text(T), State(Text.size()), Tokens(Text.size()) {}
   explicit TLabelCut(const TLabelTokens& T);
   const std::u16string Text;
   // The token starting at P (< Text.size()); nil for a number past MaxLabelNumber or a count of
