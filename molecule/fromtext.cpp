@@ -515,7 +515,7 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
   const int32_t count = AtomsCount();
   for (int32_t g = 1; g <= count; ++g) {
     TAtom* atom = AtomOf(g);
-    const int32_t code = atom->Reserved[0], carbons = atom->Reserved[1];
+    const int32_t code = atom->Reserved[0], n = atom->Reserved[1];
     // A C6H4's second neighbour: ortho (2), meta (3) or para (4, and where none is written).
     const int32_t position =
         atom->Reserved[2] >= 2 && atom->Reserved[2] <= 4 ? atom->Reserved[2] : 4;
@@ -528,6 +528,8 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
     atom->Name = u"C ";
     atom->Reserved = {};
     const bool benzene = code <= cgPhenylene && code >= cgBenzenehexayl;
+    // Six however the atom came by its count: the moves below place neighbours up to ring[5].
+    const int32_t carbons = benzene ? 6 : n;
     std::vector<int32_t> ring{g};
     for (int32_t k = 1; k < carbons; ++k)
       ring.push_back(AddAtom(*NewAtomRecord(AtomsCount() + 1, u"C ")) ->Num);
