@@ -3236,24 +3236,109 @@ TEST_F(SearchResidueTest, TemplateResiduesKeepTheirConfigurationInTheKeyAndEvery
   EXPECT_FALSE(HasLine(out, "M  SMT", " X")) << out;
 }
 
-// Two V3000 templates of one name (Indigo writes Pro-Pro-Gly with "TEMPLATE 1 AA/Pro" and
-// "TEMPLATE 2 AA/Pro"): the file is refused naming both, in both modes, never read with one
-// in the other's place.
-TEST_F(SearchResidueTest, TwoTemplatesOfOneNameAreRefusedNamingBoth) {
-  const std::string path = testing::TempDir() + "searchchem_twotemplates.mol";
-  std::string text = CysGlyCysTemplates(false);
-  const size_t gly = text.find("TEMPLATE 2 AA/Gly/G");
-  ASSERT_NE(gly, std::string::npos);
-  text.replace(gly, 19, "TEMPLATE 2 AA/Cys/C");
-  const std::u16string answer = SearchAnswer(*Chem, path, text);
-  EXPECT_NE(answer.find(u"refused: Cannot read chemical structure from mol-file " +
-                        plat::Utf8ToUtf16(path)),
-            std::u16string::npos)
-      << plat::Utf16ToUtf8(answer);
-  EXPECT_NE(answer.find(u"V3000 templates 1 and 2 are both AA/Cys, which the atoms of that name "
-                        u"cannot tell apart"),
-            std::u16string::npos)
-      << plat::Utf16ToUtf8(answer);
+#include "addon/testdata/editor_biopolymers.inc"
+
+// Peptides and nucleic acids as Indigo writes them: each answered with its published key and
+// formula (both modes read them), also where a residue's one-letter name spells an element
+// (an RNA's C and U) and where each residue has a template of its own.
+TEST_F(SearchResidueTest, BiopolymersAsIndigoWritesThemAreTheirMolecules) {
+  const std::string path = testing::TempDir() + "searchchem_editor.mol";
+  for (const TEditorBiopolymer& b : kEditorBiopolymers) {
+    SCOPED_TRACE(std::string(b.Name) + ": " + b.About);
+    std::u16string want = plat::Utf8ToUtf16(std::string(b.Formula) + " " + b.Key);
+#ifdef _WIN32
+    want.resize(want.find(u' '));
+#endif
+    EXPECT_EQ(SearchAnswer(*Chem, path, b.Text), want);
+  }
+}
+
+namespace {
+
+// Text with its first From replaced by To; empty where Text has no From.
+std::string Edited(std::string Text, std::string_view From, std::string_view To) {
+  const size_t at = Text.find(From);
+  if (at == std::string::npos) return {};
+  return Text.replace(at, From.size(), To);
+}
+
+// The block of template 2 (glycine) of kCysGlyTemplates, from its TEMPLATE line to the END CTAB
+// that closes it.
+std::string GlycineTemplate() {
+  const std::string_view t = kCysGlyTemplates;
+  const size_t from = t.find("M  V30 TEMPLATE 2 AA/Gly/G\n");
+  const size_t to =
+      t.find("M  V30 END CTAB\n", from) + std::string_view("M  V30 END CTAB\n").size();
+  return std::string(t.substr(from, to - from));
+}
+
+} // namespace
+
+// Template atoms as each edit of Cys-Gly-Cys gives them: read as their templates where the
+// record gives one (templates of one name and one chemistry are one, their points together),
+// else refused naming the record, the atom line, its label and what is wrong.
+TEST_F(SearchResidueTest, TemplateAtomsAreTheirTemplatesOrRefusedByName) {
+  const std::string path = testing::TempDir() + "searchchem_templateatoms.mol";
+  const std::string open = CysGlyCysTemplates(false);
+  const std::string gly = GlycineTemplate();
+  std::u16string peptide = u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
+#ifdef _WIN32
+  peptide.resize(peptide.find(u' '));
+#endif
+  const std::string glyAl = Edited(Edited(gly, "SAP=(3 3 5 Br) ", ""), "TEMPLATE 2", "TEMPLATE 3");
+  const std::string glyBr = Edited(gly, "SAP=(3 1 6 Al) ", "");
+  const struct {
+    const char* Case;
+    std::string Text;
+    // Empty: answered as the peptide; else a part of the refusal.
+    std::u16string Refusal;
+  } rows[] = {
+      {"as drawn", open, u""},
+      {"a copy of a template, byte for byte",
+       Edited(open, "M  V30 END TEMPLATE",
+              Edited(gly, "TEMPLATE 2", "TEMPLATE 3") + "M  V30 END TEMPLATE"),
+       u""},
+      {"glycine's points in two templates of its one chemistry", Edited(open, gly, glyAl + glyBr),
+       u""},
+      {"a point at atom 999", Edited(open, "ATTCHORD=(2 2 Br)", "ATTCHORD=(2 999 Br)"),
+       u"record \"Cys-Gly-Cys\", V3000 atom line 1 (\"Cys\", class AA): its ATTCHORD names atom "
+       u"999, which is no atom of the table"},
+      {"a bond its ATTCHORD does not name", Edited(open, "SEQID=3 ATTCHORD=(2 2 Al)", "SEQID=3"),
+       u"V3000 atom line 3 (\"Cys\", class AA): its bond to atom 2 enters the template at no "
+       u"point: its ATTCHORD does not name that atom"},
+      {"a class no template has", Edited(open, "Gly 1.5 0 0 0 CLASS=AA", "Gly 1.5 0 0 0 CLASS=RNA"),
+       u"V3000 atom line 2 (\"Gly\", class RNA): no template of class RNA and label Gly in the "
+       u"record"},
+      {"a label no template has", Edited(open, "Gly 1.5 0 0 0 CLASS=AA", "Sar 1.5 0 0 0 CLASS=AA"),
+       u"V3000 atom line 2 (\"Sar\", class AA): no template of class AA and label Sar in the "
+       u"record"},
+      {"a template without points", Edited(open, "SAP=(3 1 6 Al) SAP=(3 3 5 Br) ", ""),
+       u"V3000 atom line 2 (\"Gly\", class AA): its ATTCHORD names point Al, Br, which template 2 "
+       u"(AA/Gly, V3000 line 48) does not have"},
+      {"a template drawing a template",
+       Edited(open, "M  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 2.6 0 0 0",
+              "M  V30 2 Gly 1.3 0.75 0 0\nM  V30 3 C 2.6 0 0 0"),
+       u"template 2 (AA/Gly, V3000 line 48): its atom line 2 (\"Gly\") stands for a template, "
+       u"where a template is drawn in atoms"},
+      {"two templates of one name and two chemistries",
+       Edited(open, "TEMPLATE 2 AA/Gly/G", "TEMPLATE 2 AA/Cys/C"),
+       u"V3000 atom line 1 (\"Cys\", class AA): its points (Br) fit template 1 (AA/Cys, V3000 line "
+       u"14) and template 2 (AA/Cys, V3000 line 48), which differ in their atoms, bonds, charges "
+       u"or configuration"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Case);
+    ASSERT_FALSE(r.Text.empty());
+    const std::u16string answer = SearchAnswer(*Chem, path, r.Text);
+    if (r.Refusal.empty()) {
+      EXPECT_EQ(answer, peptide);
+      continue;
+    }
+    EXPECT_TRUE(answer.starts_with(u"refused: Cannot read chemical structure from mol-file " +
+                                   plat::Utf8ToUtf16(path)))
+        << plat::Utf16ToUtf8(answer);
+    EXPECT_NE(answer.find(r.Refusal), std::u16string::npos) << plat::Utf16ToUtf8(answer);
+  }
 }
 
 // A molecule that is one superatom keeps its coordinates in every write (its V2000 form had
@@ -3433,6 +3518,73 @@ TEST_F(SearchResidueTest, GroupsInEveryOrderAreTheirAtomsOrRefused) {
       "files read back alike\n",
       rows, keyed, refused, written);
   EXPECT_GE(rows, 3000);
+#endif
+}
+
+// Biopolymers as today's editors write them (tools/biopolymers.py: Indigo's V3000 files of
+// template atoms, one template for each residue, also with the templates reordered and
+// renumbered, and its V2000 files of residue groups): each keyed as three of the four readers
+// key the molecule drawn in atoms, or refused by name, never another molecule; each write of
+// an answered file read back alike. Refusals may not grow past today's.
+TEST_F(SearchResidueTest, EditorBiopolymersAreTheirMoleculesOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_BIOPOLYMERS");
+  if (!dir) GTEST_SKIP() << "TBX_BIOPOLYMERS names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  const std::string path = testing::TempDir() + "searchchem_biopolymers.mol";
+  int32_t rows = 0, keyed = 0, refused = 0, wrong = 0, written = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    ASSERT_NE(c, std::string::npos) << line;
+    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1),
+                      formula = line.substr(b + 1, c - b - 1);
+    SCOPED_TRACE(file + ": " + line.substr(c + 1));
+    ++rows;
+    std::ifstream in(std::string(dir) + "/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::u16string answer = SearchAnswer(*Chem, path, text.str());
+    if (answer.starts_with(u"refused: ")) {
+      EXPECT_NE(answer.find(plat::Utf8ToUtf16(path)), std::u16string::npos)
+          << plat::Utf16ToUtf8(answer);
+      std::printf("biopolymers: %s refused: %s\n", file.c_str(), plat::Utf16ToUtf8(answer).c_str());
+      ++refused;
+      continue;
+    }
+    const std::string got = plat::Utf16ToUtf8(answer);
+    const size_t space = got.find(' ');
+    const bool right = !key.empty() && got.substr(space + 1) == key &&
+                       ElementCounts(got.substr(0, space)) == ElementCounts(formula);
+    EXPECT_TRUE(right) << "answered " << got << " for " << (key.empty() ? "no key" : key);
+    if (!right) {
+      ++wrong;
+      continue;
+    }
+    ++keyed;
+    for (bool written3000 : {false, true}) {
+      SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+      std::string out;
+      try {
+        out = WrittenText(text.str(), written3000);
+      } catch (const EFail& e) {
+        ADD_FAILURE() << "not written: " << plat::Utf16ToUtf8(e.Message());
+        continue;
+      }
+      const std::u16string back = SearchAnswer(*Chem, path, out);
+      EXPECT_EQ(back, answer) << out;
+      written += back == answer;
+    }
+  }
+  std::printf("biopolymers: %d files, %d keyed as the readers key them, %d refused by name, %d "
+              "another molecule, %d written files read back alike\n",
+              rows, keyed, refused, wrong, written);
+  EXPECT_GE(rows, 300);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(refused, 0) << "refusals grew";
 #endif
 }
 

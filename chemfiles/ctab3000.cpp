@@ -1094,7 +1094,12 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     a->Num = i;
     SetFileNumber(*a, i);
     std::u16string element;
-    if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
+    if (IsTemplateAtomLine(line, t->Templates.get())) {
+      // Its template's label, whatever element it spells: the group conversion gives it its
+      // template or refuses it.
+      a->Name = u"R ";
+      a->LongName = TrimStr(line.Symbol);
+    } else if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
       TAtomLine3000 labelled(line);
       labelled.LongName = label;
       ReadAtom(*a, labelled, element);

@@ -135,22 +135,9 @@ bool TCTSDFBioSeq::ConvertToKnownGroup(TAbstractAtom Atom) {
   if (!found)
     if (TBioMolGroupsTemplates* user = UserGroupsTemplates())
       found = user->GetEqualGroup(sub, a->LongName, &map);
-  if (!found) return false;
-  // Each attachment entry names a drawn atom: it goes to the template atom that atom was
-  // matched with, which must be one of the template's attachment points; a group bonded at
-  // another atom stays as drawn. The file's order of the group's atoms is no template's.
-  TNeighbours entries = a->SubMolCont->NB;
-  for (int32_t s = 0; s < MaxNeighbours; ++s) {
-    if (a->NB[size_t(s)].N <= 0) continue;
-    const int32_t drawn = entries[size_t(s)].N;
-    const int32_t to = drawn >= 1 && size_t(drawn) < map.size() ? map[size_t(drawn)] : 0;
-    if (to < 1 || found->GetAttachIndex(to) < 1) return false;
-    entries[size_t(s)].N = to;
-  }
-  auto cont = std::make_unique<TAtomSubMolContainer>(found.release(), true);
-  cont->NB = entries;
-  SetAtomSubMolCont(a, cont.release());
-  return true;
+  // The file's order of the group's atoms is no template's: each bond enters the template
+  // atom its drawn atom was matched with, or the group stays as drawn.
+  return found && CarryAttachmentsThrough(a, std::move(found), map);
 }
 
 void TCTSDFBioSeq::MakeGroupSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
@@ -279,45 +266,73 @@ void TSDFMolSGroupsConverter::SetBioSequenceCaptions(TAbstractBiosequence Bsq) {
   }
 }
 
-bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum,
-                                                        TSDF3000Template& Template) {
-  if (!Template.MolFile) return false;
+std::u16string
+TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum,
+                                                   const TSDF3000Template& Template) {
   std::unique_ptr<TSDFMolecule> tm;
   try {
-    tm = TSDFMolecule::MakeFromMolFile(Template.MolFile.get(), true);
-  } catch (const EFail&) {
-    return false;
+    if (Template.MolFile) tm = TSDFMolecule::MakeFromMolFile(Template.MolFile.get(), true);
+  } catch (const EFail& e) {
+    return Template.Described() + u" does not read: " + e.Message();
   }
-  if (!tm || tm->AtomsCount() == 0) return false;
+  if (!tm || tm->AtomsCount() == 0) return Template.Described() + u" holds no atoms";
   TAtom* owner = ProxyAtom(Atom);
+  TCTab3000* t = Mol->CTab() ? Mol->CTab()->CTab3000.get() : nullptr;
+  const TAtomLine3000* line = t && t->AtomLines ? t->AtomLines->Line(ALNum) : nullptr;
+  // Each bond of the atom enters the template at the point its ATTCHORD names for that
+  // neighbour: a bond named at no point, or a point at no bond, would be another molecule.
+  struct TEntry {
+    TAtom* Neighbour;
+    const TSDF3000AttachOrder* Point;
+  };
+  std::vector<TEntry> named;
+  if (line && line->AttachOrders)
+    for (const TSDF3000AttachOrder& o : *line->AttachOrders) {
+      TAtom* n = ProxyAtom(GetAtomByNumber(o.Atom1));
+      if (!n)
+        return u"its ATTCHORD names atom " + IntStr(o.Atom1) + u", which is no atom of the table";
+      if (GetNeighNum(owner, n->Num) == 0)
+        return u"its ATTCHORD names atom " + IntStr(o.Atom1) + u", to which it has no bond";
+      for (const TEntry& e : named)
+        if (e.Neighbour == n) return u"its ATTCHORD names atom " + IntStr(o.Atom1) + u" twice";
+      const TSDF3000AttachOrder* point = nullptr;
+      if (const TSDF3000AttachOrders* points = Template.Points())
+        for (const TSDF3000AttachOrder& p : *points)
+          if (!point && AsciiUpperCase(p.Order) == AsciiUpperCase(o.Order)) point = &p;
+      if (!point)
+        return Template.Described() + u" has no point " + o.Order + u", which its ATTCHORD names";
+      named.push_back({n, point});
+    }
+  for (const TNeighbour& e : owner->NB) {
+    if (e.N <= 0) continue;
+    if (std::none_of(named.begin(), named.end(),
+                     [&](const TEntry& x) { return x.Neighbour->Num == e.N; }))
+      return u"its bond to atom " + IntStr(FileNumberOf(*Mol->AtomPtr(e.N - 1))) +
+             u" enters the template at no point: its ATTCHORD does not name that atom";
+  }
+
   std::unique_ptr<TNonTemplateBioSubMolecule> res = TNonTemplateBioSubMolecule::MakeCopy(tm.get());
   TNonTemplateBioSubMolecule* r = res.get();
   KeepResidueClassAndLabel(*r, Template.TempClass, Template.Label3L);
   SetAtomSubMolCont(owner, new TAtomSubMolContainer(res.release(), true));
   TMoleculeProxy sub(r);
   const TDefAttaches defs = GetDefAttaches(sub, *Template.MolFile);
-
-  TCTab3000* t = Mol->CTab() ? Mol->CTab()->CTab3000.get() : nullptr;
-  const TAtomLine3000* line = t && t->AtomLines ? t->AtomLines->Line(ALNum) : nullptr;
+  const TFileNumberMap atoms(sub);
   // Entries are set after the residue is renumbered: neighbour and residue atom.
   std::vector<std::pair<TAtom*, TAtom*>> entries;
-  if (line && line->AttachOrders)
-    for (const TSDF3000AttachOrder& o : *line->AttachOrders) {
-      TAbstractAtom neighbour = GetBondWithAttachOrder(*Mol->MolFile(), ALNum, o.Order);
-      if (!neighbour) continue;
-      TAbstractAtom inner = nullptr, leaving = nullptr;
-      if (!GetCrossingBond(sub, *Template.MolFile, o.Order, inner, leaving)) {
-        inner = DefAttachByOrder(defs, AttachPointNumber(o.Order));
-        leaving = nullptr;
-      }
-      if (!inner) continue;
-      entries.push_back({ProxyAtom(neighbour), ProxyAtom(inner)});
-      if (leaving) {
-        r->DeleteBond(ProxyAtom(inner)->Num, ProxyAtom(leaving)->Num);
-        if (ProxyAtom(inner)->nH < 254) ++ProxyAtom(inner)->nH;
-        ProxyAtom(leaving)->Num = 0;
-      }
+  for (const TEntry& e : named) {
+    TAtom* inner = ProxyAtom(atoms.At(e.Point->Atom1));
+    TAtom* leaving = e.Point->Atom2 ? ProxyAtom(atoms.At(e.Point->Atom2)) : nullptr;
+    if (!inner || (e.Point->Atom2 && !leaving))
+      return Template.Described() + u": its point " + e.Point->Order + u" names atom " +
+             IntStr(inner ? e.Point->Atom2 : e.Point->Atom1) + u", which its table lacks";
+    entries.push_back({e.Neighbour, inner});
+    if (leaving) {
+      r->DeleteBond(inner->Num, leaving->Num);
+      if (inner->nH < 254) ++inner->nH;
+      leaving->Num = 0;
     }
+  }
   const int32_t before = Mol->AtomsCount();
   ExtractNonSGAtoms(sub, *Template.MolFile, Atom, *MolP);
   // A leaving group left on the molecule stands where the residue atom stands, in its kind of
@@ -334,12 +349,16 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
   r->CorrectAllNh();
   for (int32_t k = 1; k <= 4; ++k)
     if (defs[k] && r->IndexOf(ProxyAtom(defs[k])) >= 0) r->SetDefAttachAtom(k, ProxyAtom(defs[k]));
-  for (auto [neighbour, inner] : entries)
-    if (r->IndexOf(inner) >= 0) SetSubMolAttachAtom(owner, neighbour->Num, inner->Num);
+  for (auto [neighbour, inner] : entries) {
+    if (r->IndexOf(inner) < 0)
+      return Template.Described() + u": the atom its point for atom " +
+             IntStr(FileNumberOf(*neighbour)) + u" names leaves the template";
+    SetSubMolAttachAtom(owner, neighbour->Num, inner->Num);
+  }
   for (int32_t i = 1; i <= r->AtomsCount(); ++i) SetFileNumber(*r->AtomPtr(i - 1), 0);
   // The residue and the atoms taken out of it changed what the atoms hold.
   Mol->FileAtomsChanged();
-  return true;
+  return {};
 }
 
 namespace {

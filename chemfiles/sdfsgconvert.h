@@ -50,8 +50,8 @@ public:
   std::unique_ptr<TAbstrBsqPacker> CreatePacker() override;
   std::unique_ptr<TAnhydrideDetector> CreateAnhydrideDetector() override;
   void SetBioSequenceCaptions(TAbstractBiosequence Bsq) override;
-  // False (nothing changed) when the template's molfile does not read.
-  bool ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum, TSDF3000Template& Template) override;
+  std::u16string ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum,
+                                           const TSDF3000Template& Template) override;
   // A real polymer with atoms becomes a bracket record; one drawn without brackets gets
   // brackets placed around its atoms.
   void DoSetPolymer(const TSDFSGroup& Poly) override;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chemfiles/ctfile_testutil.h"
@@ -968,6 +969,233 @@ TEST_F(SDFSGConvert, ARepeatUnitLabelledAsAnotherKindIsRefused) {
                 std::u16string::npos)
           << plat::Utf16ToUtf8(e.Message());
     }
+  }
+}
+
+// Gly-Gly as Indigo writes it in V2000 (residues as superatom groups of class AA), and
+// Ala-Ala-Ala as it writes it in V3000 (a template atom for each residue, a template each).
+constexpr std::string_view kGlyGlyIndigo = R"MOL(
+  -INDIGO-12172615452D
+
+  9  8  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2990    0.7500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1962   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    6.4952    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1962    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  3  2  1  0  0  0  0
+  4  3  1  0  0  0  0
+  7  5  1  0  0  0  0
+  7  6  2  0  0  0  0
+  8  7  1  0  0  0  0
+  9  8  1  0  0  0  0
+  2  9  1  0  0  0  0
+  2  1  2  0  0  0  0
+M  STY  2   1 SUP   2 SUP
+M  SLB  2   1   1   2   2
+M  SAL   1  5   9   8   7   6   5
+M  SBL   1  1   7
+M  SMT   1 Gly
+M  SCL   1 AA
+M  SAP   1  1   9   0 Al
+M  SAL   2  4   4   3   2   1
+M  SBL   2  1   7
+M  SMT   2 Gly
+M  SCL   2 AA
+M  SAP   2  1   2   0 Br
+M  END
+)MOL";
+constexpr std::string_view kAlaAlaAlaIndigo = R"MOL(
+  -INDIGO-12172615452D
+
+  0  0  0  0  0  0  0  0  0  0  0 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 3 2 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 Ala 4.93635 -0.45 0.0 0 CLASS=AA SEQID=2 ATTCHORD=(4 3 Al 2 Br)
+M  V30 2 Ala 5.84567 -4.125 0.0 0 CLASS=AA SEQID=3 ATTCHORD=(2 1 Al)
+M  V30 3 Ala 1.55885 0.3 0.0 0 CLASS=AA SEQID=1 ATTCHORD=(2 1 Br)
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 3 1
+M  V30 2 1 1 2
+M  V30 END BOND
+M  V30 END CTAB
+M  V30 BEGIN TEMPLATE
+M  V30 TEMPLATE 1 AA/Ala
+M  V30 BEGIN CTAB
+M  V30 COUNTS 5 4 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N -0.259808 1.95 0.0 0
+M  V30 2 C -0.259808 0.45 0.0 0 CFG=2
+M  V30 3 C 1.03923 -0.3 0.0 0
+M  V30 4 O 1.03923 -1.8 0.0 0
+M  V30 5 C -1.55885 -0.3 0.0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 2 5 CFG=3
+M  V30 END BOND
+M  V30 BEGIN COLLECTION
+M  V30 MDLV30/STERAC1 ATOMS=(1 2)
+M  V30 END COLLECTION
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(5 1 2 3 4 5) LABEL=Ala CLASS=AA SAP=(3 3 0 Br)
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 TEMPLATE 2 AA/Ala
+M  V30 BEGIN CTAB
+M  V30 COUNTS 5 4 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N -1.03923 1.2 0.0 0
+M  V30 2 C 0.259807 0.45 0.0 0 CFG=2
+M  V30 3 C 0.259807 -1.05 0.0 0
+M  V30 4 O -1.03923 -1.8 0.0 0
+M  V30 5 C 1.55885 1.2 0.0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 2 5 CFG=1
+M  V30 END BOND
+M  V30 BEGIN COLLECTION
+M  V30 MDLV30/STERAC1 ATOMS=(1 2)
+M  V30 END COLLECTION
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(5 1 2 3 4 5) LABEL=Ala CLASS=AA SAP=(3 1 0 Al) SAP=(3 3-
+M  V30  0 Br)
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 TEMPLATE 3 AA/Ala
+M  V30 BEGIN CTAB
+M  V30 COUNTS 6 5 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0.649519 1.875 0.0 0
+M  V30 2 C 0.649519 0.375 0.0 0 CFG=2
+M  V30 3 C -0.64952 -0.375 0.0 0
+M  V30 4 O -1.94856 0.375 0.0 0
+M  V30 5 C 1.94856 -0.375 0.0 0
+M  V30 6 O -0.64952 -1.875 0.0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 2 5 CFG=1
+M  V30 5 1 3 6
+M  V30 END BOND
+M  V30 BEGIN COLLECTION
+M  V30 MDLV30/STERAC1 ATOMS=(1 2)
+M  V30 END COLLECTION
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(6 1 2 3 4 5 6) LABEL=Ala CLASS=AA SAP=(3 1 0 Al)
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 END TEMPLATE
+M  END
+)MOL";
+// Boc-glycine, the glycine a residue, the Boc a superatom group of the standard group's atoms.
+constexpr std::string_view kBocGlycine = R"MOL(Boc-Gly
+  -ISIS-  01012412002D
+
+ 12 11  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.5981    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.8971    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -5.1962    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.8971    2.2500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -4.6471   -0.5490    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  0
+  3  4  2  0
+  3  5  1  0
+  1  6  1  0
+  6  7  2  0
+  6  8  1  0
+  8  9  1  0
+  9 10  1  0
+  9 11  1  0
+  9 12  1  0
+M  STY  2   1 SUP   2 SUP
+M  SAL   1  7   6   7   8   9  10  11  12
+M  SBL   1  1   5
+M  SMT   1 Boc
+M  SAP   1  1   6   1  1
+M  SAL   2  5   1   2   3   4   5
+M  SBL   2  1   5
+M  SMT   2 Gly
+M  SCL   2 AA
+M  SAP   2  1   1   6 Al
+M  END
+)MOL";
+
+// What a reading gives, atom by atom: the atom, its residue or group (its atoms, template or
+// not) and the residue atom each bond enters.
+std::string Reading(const TMolecule& M) {
+  std::string r;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    r += plat::Utf16ToUtf8(a->Name + u"/" + a->LongName);
+    if (const TAtomSubMolecule* sub = AtomSubMol(a)) {
+      r += " sub " + std::to_string(sub->AtomsCount()) + (IsTemplateAtom(a) ? " template" : "") +
+           (a->SubMolCont->IsBsqGroupSubMol() ? " group" : "");
+      for (const TNeighbour& e : a->NB)
+        if (e.N > 0)
+          r += " " + std::to_string(e.N) + ">" + std::to_string(SubMolAttachAtom(a, e.N));
+    }
+    r += "; ";
+  }
+  return r;
+}
+
+TEST_F(SDFSGConvert, ResidueAndGroupFilesReadOnSeveralThreadsAtOnce) {
+  const std::string_view files[] = {kGlyGlyIndigo, kAlaAlaAlaIndigo, kBocGlycine};
+  std::vector<std::string> alone;
+  for (std::string_view f : files) {
+    auto m = Read(std::string(f));
+    alone.push_back(Reading(*m));
+  }
+  // Each read matched its residues with the shared templates, or its group with the standard
+  // group.
+  EXPECT_NE(alone[0].find(" template"), std::string::npos) << alone[0];
+  EXPECT_NE(alone[1].find(" template"), std::string::npos) << alone[1];
+  EXPECT_NE(alone[2].find("Boc sub 7 group"), std::string::npos) << alone[2];
+
+  constexpr int kThreads = 4, kRounds = 8;
+  std::vector<std::vector<std::string>> got(kThreads);
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kThreads; ++t)
+    readers.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round)
+        for (size_t k = 0; k < std::size(files); ++k) {
+          // Each thread starts with another file, so that different files meet.
+          std::string_view f = files[(k + size_t(t)) % std::size(files)];
+          try {
+            got[size_t(t)].push_back(Reading(*Read(std::string(f))));
+          } catch (const EFail& e) {
+            got[size_t(t)].push_back("refused: " + plat::Utf16ToUtf8(e.Message()));
+          }
+        }
+    });
+  for (std::thread& r : readers) r.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(got[size_t(t)].size(), size_t(kRounds) * std::size(files));
+    for (size_t i = 0; i < got[size_t(t)].size(); ++i)
+      EXPECT_EQ(got[size_t(t)][i], alone[(i % std::size(files) + size_t(t)) % std::size(files)])
+          << "thread " << t << ", read " << i;
   }
 }
 

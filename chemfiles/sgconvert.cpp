@@ -306,19 +306,6 @@ void TCTSGroupsConverter::DoMarkSGroup(const TSDFSGroup& SGroup, int32_t GrNum) 
   for (TAbstractAtom a : atoms) MolP->SetAtomMark(a, kSGMarkSuperatom, GrNum);
 }
 
-void TCTSGroupsConverter::CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& Templates,
-                                        TCTBioSeq& SeqAtoms, std::u16string_view TemplateClass) {
-  const std::u16string label = MolP->GetAtomSubName(Atom);
-  if (label.empty()) return;
-  TSDF3000Template* t = Templates.Find(TemplateClass, label);
-  if (!t) return;
-  // Named by its template's one-letter label; by the label it is drawn with where the template
-  // gives none (a residue of no name is none of the templates).
-  MolP->SetAtomSubName(Atom, t->Label1L.empty() ? label : t->Label1L);
-  if (ConvertMFTemplateToSubMol(Atom, FileNumberOf(*MolP, Atom), *t))
-    SeqAtoms.Insert(Atom);
-}
-
 std::vector<bool> SuperatomsCutThrough(const std::vector<const TSDFSGroup*>& Groups) {
   const size_t n = Groups.size();
   std::vector<bool> cut(n, false);
@@ -410,18 +397,26 @@ void TCTSGroupsConverter::ProcessSGroups3000(const TMolFile& MF) {
   TCTab3000* t = Table3000(MF);
   if (!t) return;
   std::unique_ptr<TCTBioSeq> seq = CreateBioSeqCollector();
-  if (t->Templates && !t->Templates->Empty()) {
-    // The atoms are noted first: a template conversion adds atoms to the molecule.
-    std::vector<TAbstractAtom> atoms;
-    for (int32_t i = 0; i < MolP->AtomsCount(); ++i) atoms.push_back(MolP->GetAtom(i));
-    for (TAbstractAtom a : atoms) {
-      // The class of the atom line (kept among its other words) picks among templates of
-      // one label.
-      std::u16string templateClass;
-      if (const TAtomLine3000* line = t->AtomLines->Line(FileNumberOf(*MolP, a)))
-        TV30Words(line->Remainder).TakeValueText(u"CLASS", templateClass);
-      CheckTemplate(a, *t->Templates, *seq, templateClass);
+  // The atoms are noted first: a template conversion adds atoms to the molecule.
+  std::vector<TAbstractAtom> atoms;
+  for (int32_t i = 0; i < MolP->AtomsCount(); ++i) atoms.push_back(MolP->GetAtom(i));
+  const TSDF3000Templates none;
+  TTemplateChooser chooser(t->Templates ? *t->Templates : none);
+  for (TAbstractAtom a : atoms) {
+    const int32_t n = FileNumberOf(*MolP, a);
+    const TAtomLine3000* line = t->AtomLines ? t->AtomLines->Line(n) : nullptr;
+    if (!line || !IsTemplateAtomLine(*line, t->Templates.get())) continue;
+    const TSDF3000Template* chosen = chooser.Choose(*line, n, Refusal);
+    if (!chosen) return;
+    const std::u16string label = MolP->GetAtomSubName(a);
+    // Named by its template's one-letter label; by the label it is drawn with where the
+    // template gives none (a residue of no name is none of the templates).
+    MolP->SetAtomSubName(a, chosen->Label1L.empty() ? label : chosen->Label1L);
+    if (std::u16string why = ConvertMFTemplateToSubMol(a, n, *chosen); !why.empty()) {
+      Refusal = TemplateAtomHead(*line, n) + why;
+      return;
     }
+    seq->Insert(a);
   }
   std::vector<const TSDFSGroup*> groups;
   if (t->SGroups)
@@ -446,44 +441,6 @@ TCTSGroupsConverter::TDefAttaches TCTSGroupsConverter::GetDefAttaches(TAbstractM
     break;
   }
   return slots;
-}
-
-TAbstractAtom TCTSGroupsConverter::DefAttachByOrder(const TDefAttaches& Slots, int32_t Order) {
-  return Order >= 1 && Order <= 4 ? Slots[Order] : nullptr;
-}
-
-TAbstractAtom TCTSGroupsConverter::GetBondWithAttachOrder(const TMolFile& MF, int32_t ALNum,
-                                                          std::u16string_view Order) {
-  TCTab3000* t = Table3000(MF);
-  const TAtomLine3000* line = t && t->AtomLines ? t->AtomLines->Line(ALNum) : nullptr;
-  if (!line || !line->AttachOrders) return nullptr;
-  for (const TSDF3000AttachOrder& o : *line->AttachOrders) {
-    if (o.Order != Order) continue;
-    TAbstractAtom second = o.Atom2 ? GetAtomByNumber(o.Atom2) : nullptr;
-    TAbstractAtom first = o.Atom1 ? GetAtomByNumber(o.Atom1) : nullptr;
-    if (second) return first ? nullptr : second;
-    return first;
-  }
-  return nullptr;
-}
-
-bool TCTSGroupsConverter::GetCrossingBond(TAbstractMolProxy& Mol, const TMolFile& MF,
-                                          std::u16string_view Order, TAbstractAtom& SubMolAtom,
-                                          TAbstractAtom& OtherAtom) {
-  SubMolAtom = OtherAtom = nullptr;
-  TCTab3000* t = Table3000(MF);
-  if (!t || !t->SGroups) return false;
-  for (TSGroup3000* g : *t->SGroups) {
-    if (!g->Poly || !g->Poly->AttachPoints) continue;
-    for (const TSDF3000AttachOrder& o : *g->Poly->AttachPoints)
-      if (SameTextNoCase(o.Order, Order)) {
-        const TFileNumberMap atoms(Mol);
-        SubMolAtom = atoms.At(o.Atom1);
-        OtherAtom = atoms.At(o.Atom2);
-        return SubMolAtom && OtherAtom;
-      }
-  }
-  return false;
 }
 
 void TCTSGroupsConverter::ExtractNonSGAtoms(TAbstractMolProxy& SubMol, const TMolFile& SubMolMF,

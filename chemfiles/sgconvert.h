@@ -8,8 +8,8 @@
 // and mark 4 the number of the superatom group that claimed the atom. Atoms are found by
 // their file numbers through maps built once (the molecule's, a sub-molecule's), never by a
 // search of the atoms. Numbers that name no atom line or bond line are skipped; missing
-// atoms, templates or attachment points make a step do nothing. A residue drawn in another
-// configuration than its name names sets Refusal.
+// atoms or attachment points of groups make a step do nothing. A template atom that takes no
+// template, and a residue drawn in another configuration than its name names, set Refusal.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -138,27 +138,24 @@ public:
   virtual std::unique_ptr<TAbstrBsqPacker> CreatePacker() = 0;
   virtual std::unique_ptr<TAnhydrideDetector> CreateAnhydrideDetector() = 0;
   virtual void SetBioSequenceCaptions(TAbstractBiosequence Bsq) = 0;
-  virtual bool ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum,
-                                         TSDF3000Template& Template) = 0;
+  // Template atom Atom (of atom line ALNum) takes its template as its residue; why it cannot
+  // (nothing changed where the bonds and points disagree), empty when done.
+  virtual std::u16string ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum,
+                                                   const TSDF3000Template& Template) = 0;
   virtual void DoSetPolymer(const TSDFSGroup& Poly) = 0;
 
   // Converts the S-groups of a V2000 molfile.
   void ProcessSGroups2000(const TMolFile& MF, const TSDFSGroups& SGroups);
-  // Converts the template atoms and the S-groups of the V3000 table of MF.
+  // Converts the template atoms and the S-groups of the V3000 table of MF. Every template atom
+  // (IsTemplateAtomLine) takes the template TTemplateChooser gives it; one that takes none is
+  // refused (Refusal).
   void ProcessSGroups3000(const TMolFile& MF);
 
   void DoMarkSGroup(const TSDFSGroup& SGroup, int32_t GrNum);
-  // TemplateClass: the class the atom's line gives its template (empty: any).
-  void CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& Templates, TCTBioSeq& SeqAtoms,
-                     std::u16string_view TemplateClass = {});
 
   // Attachment slots 1..4 (index 0 unused) of a template's first group with points.
   using TDefAttaches = std::array<TAbstractAtom, 5>;
   static TDefAttaches GetDefAttaches(TAbstractMolProxy& SubMol, const TMolFile& SubMolMF);
-  static TAbstractAtom DefAttachByOrder(const TDefAttaches& Slots, int32_t Order);
-  TAbstractAtom GetBondWithAttachOrder(const TMolFile& MF, int32_t ALNum, std::u16string_view Order);
-  static bool GetCrossingBond(TAbstractMolProxy& Mol, const TMolFile& MF, std::u16string_view Order,
-                              TAbstractAtom& SubMolAtom, TAbstractAtom& OtherAtom);
   static void ExtractNonSGAtoms(TAbstractMolProxy& SubMol, const TMolFile& SubMolMF,
                                 TAbstractAtom OwnerAtom, TAbstractMolProxy& OwnerMol);
 

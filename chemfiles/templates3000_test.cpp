@@ -51,7 +51,7 @@ TEST(Templates3000, CopiedTablesWriteTheSameTemplateBlock) {
                    "M  V30 TEMPLATE 1 AA/Ala/A\n" + nested + "M  V30 END TEMPLATE\n");
   auto table = TCTab3000::Create(*t, false);
   ASSERT_TRUE(table->Templates);
-  EXPECT_EQ(table->Templates->Map().size(), 2u);
+  EXPECT_EQ(table->Templates->List().size(), 2u);
   auto copy = TCTab3000::Copy(*table);
   TTextOut a, b;
   table->Templates->WriteTemplates(a.F);
@@ -70,7 +70,7 @@ TEST(Templates3000, TemplatesOfOneLabelKeepTheirClasses) {
   auto table = TCTab3000::Create(*t, false);
   ASSERT_TRUE(table->Templates);
   const TSDF3000Templates& templates = *table->Templates;
-  EXPECT_EQ(templates.Map().size(), 2u) << "the second Cys takes no place of the first";
+  EXPECT_EQ(templates.List().size(), 2u) << "the second Cys takes no place of the first";
   ASSERT_NE(templates.Find(u"AA", u"Cys"), nullptr);
   EXPECT_EQ(templates.Find(u"AA", u"Cys")->ID, 1);
   EXPECT_EQ(templates.Find(u"AA", u"Cys")->Remainder, u"NATREPLACE=AA/C");
@@ -88,29 +88,37 @@ TEST(Templates3000, TemplatesOfOneLabelKeepTheirClasses) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "M  V30 TEMPLATE 2 CHEM/Cys/"), lines.end());
 }
 
-// Two templates of one class and label (Indigo writes Pro-Pro-Gly with "TEMPLATE 1 AA/Pro", its
-// Al on the carbonyl carbon, and "TEMPLATE 2 AA/Pro", its Al on the nitrogen): an atom names its
-// template by class and label alone, so neither may stand in the other's place. The table is
-// refused naming both; Add keeps the first.
-TEST(Templates3000, TwoTemplatesOfOneNameAreRefusedNamingBoth) {
+// Two templates of one class and label (Indigo writes one for each residue, each with the
+// points its residue uses): both are kept, in the order read, for the atoms to choose among;
+// the 1-letter label names them too, and the block is written back whole.
+TEST(Templates3000, TemplatesOfOneNameAreAllKept) {
   const char* nested = "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
                        "M  V30 1 C 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
   const char* other = "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
                       "M  V30 1 N 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
   auto t = TableOf(std::string(nested) + "M  V30 BEGIN TEMPLATE\nM  V30 TEMPLATE 1 AA/Pro/P\n" +
                    nested + "M  V30 TEMPLATE 2 AA/Pro/P\n" + other + "M  V30 END TEMPLATE\n");
-  try {
-    TCTab3000::Create(*t, false);
-    ADD_FAILURE() << "read";
-  } catch (const EFail& e) {
-    EXPECT_NE(e.Message().find(u"V3000 templates 1 and 2 are both AA/Pro"), std::u16string::npos)
-        << plat::Utf16ToUtf8(e.Message());
+  auto table = TCTab3000::Create(*t, false);
+  ASSERT_TRUE(table->Templates);
+  const TSDF3000Templates& templates = *table->Templates;
+  for (const char16_t* name : {u"Pro", u"P"}) {
+    const auto named = templates.Named(u"AA", name);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0]->ID, 1);
+    EXPECT_EQ(named[1]->ID, 2);
   }
-  TSDF3000Templates templates;
-  EXPECT_TRUE(templates.Add(std::make_unique<TSDF3000Template>(1, u"AA/Pro/P")));
-  EXPECT_FALSE(templates.Add(std::make_unique<TSDF3000Template>(2, u"AA/Pro/P")));
-  ASSERT_NE(templates.Find(u"AA", u"Pro"), nullptr);
-  EXPECT_EQ(templates.Find(u"AA", u"Pro")->ID, 1);
+  EXPECT_EQ(templates.Named(u"", u"Pro").size(), 2u) << "of any class where none is named";
+  EXPECT_TRUE(templates.Named(u"CHEM", u"Pro").empty()) << "an atom of class CHEM names no AA/Pro";
+  EXPECT_TRUE(templates.Named(u"AA", u"Gly").empty());
+  // The lines of their TEMPLATE lines, as the table counts its V3000 lines.
+  EXPECT_EQ(templates.List()[0]->Line, 8);
+  EXPECT_EQ(templates.List()[1]->Described(), u"template 2 (AA/Pro, V3000 line 15)");
+  TTextOut out;
+  templates.WriteTemplates(out.F);
+  const auto lines = out.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "M  V30 TEMPLATE 1 AA/Pro/P"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "M  V30 TEMPLATE 2 AA/Pro/P"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "M  V30 1 N 0.0000 0.0000 0.0000 0"), 1);
 }
 
 TEST(Templates3000, AttachOrdersOfAtomLines) {

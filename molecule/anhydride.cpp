@@ -73,10 +73,11 @@ void TMolAnhydrideDetector::ReplaceByCanonical(TAbstractAtom BioAtom, TMolOrEdMo
   TAtomSubMolecule* own = AtomSubMol(ProxyAtom(BioAtom));
   if (!canon || !own) return;
   std::unique_ptr<TMolecule> copy = canon->MakeSelfCopy();
-  if (!TBioAtomSubMoleculeTemplate::IsEqualAcids(copy.get(), own, 0)) return;
-  // The comparison left in mark 6 of the own residue's atoms the copy's atoms.
-  CopyAtomSubMolCont(ProxyAtom(BioAtom),
-                     std::unique_ptr<TAtomSubMolecule>(static_cast<TAtomSubMolecule*>(copy.release())));
+  TDynInt32Array map;
+  if (!TBioAtomSubMoleculeTemplate::IsEqualAcids(copy.get(), own, 0, &map)) return;
+  CarryAttachmentsThrough(
+      ProxyAtom(BioAtom),
+      std::unique_ptr<TAtomSubMolecule>(static_cast<TAtomSubMolecule*>(copy.release())), map);
 }
 
 void GetOxySeparatedAttaches(INonTemplateBioSubMol* Residue, TDynBioAttachIndexArray& Indexes) {

@@ -282,18 +282,23 @@ void InitAtomSubMol() { MakeUniqueSubMolHook = MakeAtomSubMolUnique; }
 
 void DoneAtomSubMol() { MakeUniqueSubMolHook = nullptr; }
 
-void CopyAtomSubMolCont(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol) {
-  if (!Atom) return;
-  const TAtomSubMolecule* old = AtomSubMol(Atom);
+bool CarryAttachmentsThrough(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol,
+                             const TDynInt32Array& Map) {
+  // Taken at once: the container never frees a shared template, wherever this returns.
   auto c = std::make_unique<TAtomSubMolContainer>(NewMol.release(), true);
-  if (old) {
+  if (!Atom || !c->Mol) return false;
+  const TAtomSubMolecule* to = c->Mol;
+  if (Atom->SubMolCont) {
     for (int32_t i = 0; i < MaxNeighbours; ++i) {
-      int32_t a = Atom->SubMolCont->NB[i].N;
-      c->NB[i] = Atom->SubMolCont->NB[i];
-      if (a != 0) c->NB[i].N = old->GetAtomMark(a, 6);
+      const int32_t a = Atom->SubMolCont->NB[size_t(i)].N;
+      c->NB[size_t(i)] = Atom->SubMolCont->NB[size_t(i)];
+      const int32_t mapped = a >= 1 && size_t(a) < Map.size() ? Map[size_t(a)] : 0;
+      if (a != 0) c->NB[size_t(i)].N = mapped;
+      if (Atom->NB[size_t(i)].N > 0 && (mapped < 1 || to->GetAttachIndex(mapped) < 1)) return false;
     }
   }
   SetAtomSubMolCont(Atom, c.release());
+  return true;
 }
 
 // ---- Extended attributes ----

@@ -124,6 +124,12 @@ void MakeAtomSubMolUnique(TAtom* Atom);
 // Start-up: the molecule proxies make shared sub-molecules unique through MakeUnique.
 void InitAtomSubMol();
 void DoneAtomSubMol();
-// Gives the atom a new container owning NewMol; each attachment atom a becomes mark 6 of atom
-// a of the old sub-molecule (the atom map a match wrote there). The old container is freed.
-void CopyAtomSubMolCont(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol);
+// A group or residue matched with a template takes it: the atom gets a new container owning
+// NewMol, each attachment entry carried through Map (the old sub-molecule's atoms by number to
+// NewMol's atoms they were matched with, as MatchTemplate gives it). Each entry of a bonded
+// neighbour must reach an attachment point of NewMol (GetAttachIndex 1 and up): where one
+// reaches none, or names no atom, nothing changes and the answer is false, the group staying
+// as drawn (a bond at another atom would enter the template where it has none). The old
+// container is freed.
+bool CarryAttachmentsThrough(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol,
+                             const TDynInt32Array& Map);

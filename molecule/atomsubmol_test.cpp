@@ -401,20 +401,39 @@ TEST(AtomSubMolContainer, FullFormKindsAndDamage) {
   }
 }
 
-TEST(AtomSubMolContainer, CopyAtomSubMolContMapsThroughMark6) {
+// A sub-molecule whose atoms 1 and 2 are attachment points.
+class TTwoPointSubMol : public TAtomSubMolecule {
+public:
+  int32_t GetAttachIndex(int32_t SubAtom) const override {
+    return SubAtom == 1 || SubAtom == 2 ? SubAtom : 0;
+  }
+};
+
+TEST(AtomSubMolContainer, AttachmentsAreCarriedThroughTheMatchOrNothingChanges) {
+  auto fresh = [] {
+    auto m = std::make_unique<TTwoPointSubMol>();
+    for (const char16_t* s : {u"N", u"O", u"C"}) m->AddAtom(s);
+    return m;
+  };
+  // Old atom 1 was matched with new atom 2, old 3 with new 1: both points.
   auto a = AtomWithSubMol();
-  TAtomSubMolecule* old = AtomSubMol(a.get());
-  old->SetAtomMark(1, 6, 2);
-  old->SetAtomMark(3, 6, 1);
-  auto fresh = std::make_unique<TAtomSubMolecule>();
-  fresh->AddAtom(u"N");
-  fresh->AddAtom(u"O");
-  TAtomSubMolecule* f = fresh.get();
-  CopyAtomSubMolCont(a.get(), std::move(fresh));
+  auto taken = fresh();
+  TAtomSubMolecule* f = taken.get();
+  EXPECT_TRUE(CarryAttachmentsThrough(a.get(), std::move(taken), {0, 2, 3, 1}));
   EXPECT_EQ(AtomSubMol(a.get()), f);
   EXPECT_EQ(f->Owner, a->SubMolCont.get());
   EXPECT_EQ(SubMolAttachAtom(a.get(), 5), 2);
   EXPECT_EQ(SubMolAttachAtom(a.get(), 7), 1);
+  // Old atom 3 matched with new atom 3, no attachment point: the atom keeps what it had; so
+  // where the map names no atom for an entry.
+  for (const TDynInt32Array& map : {TDynInt32Array{0, 2, 1, 3}, TDynInt32Array{0, 2}}) {
+    auto b = AtomWithSubMol();
+    const TAtomSubMolecule* before = AtomSubMol(b.get());
+    EXPECT_FALSE(CarryAttachmentsThrough(b.get(), fresh(), map));
+    EXPECT_EQ(AtomSubMol(b.get()), before);
+    EXPECT_EQ(SubMolAttachAtom(b.get(), 5), 1);
+    EXPECT_EQ(SubMolAttachAtom(b.get(), 7), 3);
+  }
 }
 
 TEST(MolExtAttrs, EnhancedStereoAndCopies) {

@@ -1,5 +1,7 @@
 #include "molecule/bioseqgroups.h"
 
+#include <optional>
+
 #include "containers/zyxlocks.h"
 #include "core/basestream.h"
 #include "core/workbudget.h"
@@ -79,13 +81,11 @@ TBioMolGroupsTemplates::GetEqualGroup(TMolecule* Mol, std::u16string_view Abbrev
   TOffFileBudget budget;
   for (int32_t i : found) {
     TBioAtomSubMoleculeTemplate* t = Template(i);
-    if (!t || !t->SubMolecule || !MolEqualHook || !MolEqualHook(t->SubMolecule.get(), Mol, budget))
-      continue;
-    // The comparison left in mark 6 of each atom of Mol the template atom it was matched with.
-    if (Map) {
-      Map->assign(size_t(Mol->AtomsCount()) + 1, 0);
-      for (int32_t n = 1; n <= Mol->AtomsCount(); ++n) (*Map)[size_t(n)] = Mol->GetAtomMark(n, 6);
-    }
+    if (!t || !t->SubMolecule) continue;
+    std::optional<TDynInt32Array> map =
+        MatchTemplate(*t->SubMolecule, *Mol, TemplateSearchOptions(), nullptr, budget);
+    if (!map) continue;
+    if (Map) *Map = std::move(*map);
     auto g = TNonTemplateBioSubMolecule::MakeCopy<TGroupBioSubMolecule>(t->SubMolecule.get());
     ApplyGroupInfoToSubMol(g.get(), GetTemplateGroupInfo(i));
     return g;

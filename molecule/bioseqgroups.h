@@ -82,10 +82,11 @@ public:
   int32_t Search(std::u16string_view Name) const;
   // Every group one of whose short names is Text (trimmed; ASCII case ignored).
   void FindGroupsByShortName(std::u16string_view Text, TDynInt32Array& Indexes) const;
-  // A group residue copied from the first group named Abbrev whose structure equals Mol;
-  // nil when none. The caller owns it. Map (when given) receives for each atom of Mol, by its
-  // number, the number of the copy's atom it was matched with (entry 0 unused): the copy
-  // numbers its atoms as the template does, whatever order Mol lists them in.
+  // A group residue copied from the first group named Abbrev whose structure equals Mol
+  // (MatchTemplate, under the shared template options, stating its centres as the group
+  // does); nil when none. The caller owns it. Map (when given) receives for each atom of Mol,
+  // by its number, the number of the copy's atom it was matched with (entry 0 unused): the
+  // copy numbers its atoms as the template does, whatever order Mol lists them in.
   std::unique_ptr<TGroupBioSubMolecule> GetEqualGroup(TMolecule* Mol, std::u16string_view Abbrev,
                                                       TDynInt32Array* Map = nullptr) const;
 

@@ -20,12 +20,13 @@ struct TTemplateSearch {
   IUserAcidsTemplates* User;
   TMolecule* Mol;
   TFindEqualTemplateOptions Options;
+  TDynInt32Array* Map;
   TTemplateBioSubMolecule* Found = nullptr;
 
   bool Try(TAcidID ID) {
     if (Found || ID == 0) return Found != nullptr;
     IAcidsTemplates* from = IsUserAcidID(ID) ? static_cast<IAcidsTemplates*>(User) : Std;
-    if (from) Found = from->GetEqualTemplateMolecule(ID, Mol, Options);
+    if (from) Found = from->GetEqualTemplateMolecule(ID, Mol, Options, Map);
     return Found != nullptr;
   }
   bool TryAll(const TDynUInt32Array& IDs) {
@@ -50,7 +51,7 @@ struct TTemplateSearch {
 } // namespace
 
 TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
-                                           TFindEqualTemplateOptions Options) {
+                                           TFindEqualTemplateOptions Options, TDynInt32Array* Map) {
   if (!Atom || !ProxyClass.HasAtomSubMol(Atom) || ProxyClass.HasTemplateBioSubMol(Atom))
     return nullptr;
   IAcidsTemplates* std = ProxyClass.GetBsqAcidsTemplates();
@@ -68,7 +69,7 @@ TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAb
                        : static_cast<TMolecule*>(ProxyClass.GetAtomSubMolObj(Atom));
   if (!mol) return nullptr;
 
-  TTemplateSearch s{std, ProxyClass.GetBsqUserAcidsTemplates(), mol, Options};
+  TTemplateSearch s{std, ProxyClass.GetBsqUserAcidsTemplates(), mol, Options, Map};
   const std::u16string name = ProxyClass.GetAtomSubName(Atom);
   const bool isX = IsAnyAcidLetter(name);
   if (bio && s.Try(bio->GetAcidID())) return s.Found;
@@ -131,23 +132,16 @@ void ReplaceResidueWithTemplate(TMolecule* Mol, TAtom* Atom, TFindEqualTemplateO
   if (!Mol || !Atom) return;
   Options &= KnownOptions;
   if (IsBioAtom(Atom) && AttachesOnlyAtBackbone(Atom)) Options |= fetoAllowCheckTauts;
-  TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), Atom, Options);
+  TDynInt32Array map;
+  TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), Atom, Options, &map);
   if (!t) return;
-  // Each bond enters the template atom its drawn atom was matched with (mark 6); a residue
-  // bonded at an atom that is none of the template's attachment points stays as drawn.
-  const TAtomSubMolecule* old = AtomSubMol(Atom);
-  for (int32_t i = 0; i < MaxNeighbours; ++i) {
-    if (Atom->NB[size_t(i)].N <= 0) continue;
-    const int32_t a = Atom->SubMolCont->NB[size_t(i)].N;
-    if (a >= 1 && a <= old->AtomsCount() && t->GetAttachIndex(old->GetAtomMark(a, 6)) < 1) return;
-  }
-  if (IsUserAcidID(t->GetAcidID())) {
-    // User residues are not shared: the atom owns a copy carrying the user's names.
-    CopyAtomSubMolCont(Atom, TNonTemplateBioSubMolecule::MakeCopy<TNonTemplateUserBioSubMolecule>(t));
-    return;
-  }
-  // The container shares a template and never frees it.
-  CopyAtomSubMolCont(Atom, std::unique_ptr<TAtomSubMolecule>(t));
+  // User residues are not shared: the atom owns a copy carrying the user's names. The
+  // container of a shared template never frees it.
+  std::unique_ptr<TAtomSubMolecule> taken =
+      IsUserAcidID(t->GetAcidID())
+          ? TNonTemplateBioSubMolecule::MakeCopy<TNonTemplateUserBioSubMolecule>(t)
+          : std::unique_ptr<TAtomSubMolecule>(t);
+  CarryAttachmentsThrough(Atom, std::move(taken), map);
 }
 
 void ReplaceSequenceResidues(TMolecule* Mol, TMolDataSpecialBond* Bsq) {

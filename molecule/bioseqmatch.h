@@ -16,9 +16,11 @@ struct TAtom;
 // The molecule of the first standard or user template equal to the atom's residue: own ID,
 // abbreviation, long name, then (for an X residue or with fetoCompareWithAllAcids) the
 // wide search. Nil for a nil atom, a template residue, a packed residue with non-acid
-// atoms, a residue with a separated side oxygen or ID 1001, or without templates.
+// atoms, a residue with a separated side oxygen or ID 1001, or without templates. Map (when
+// given) receives the match of the residue's atoms with the template's (MatchTemplate).
 TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
-                                           TFindEqualTemplateOptions Options);
+                                           TFindEqualTemplateOptions Options,
+                                           TDynInt32Array* Map = nullptr);
 // The template a non-template residue names (its own ID, abbreviation or label, tried as
 // FindEqualTemplate tries them, the first whose structure it has when stereo is left aside),
 // and what the two state of their centres: Differ, the residue names one configuration and
@@ -32,8 +34,10 @@ TNamedTemplate NamedTemplateOf(const TMolProxyClass& ProxyClass, TAbstractAtom A
 bool HasEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
                       TFindEqualTemplateOptions Options);
 // Replaces Atom's residue by the equal template (a user template by an owned copy); the
-// atom's bonds enter the template atoms matched with the atoms they entered. Nothing when
-// none matches. Tautomers are allowed when only the backbone is bonded.
+// atom's bonds enter the template atoms matched with the atoms they entered
+// (CarryAttachmentsThrough: a residue bonded at an atom that is none of the template's
+// attachment points stays as drawn). Nothing when none matches. Tautomers are allowed when
+// only the backbone is bonded.
 void ReplaceResidueWithTemplate(TMolecule* Mol, TAtom* Atom, TFindEqualTemplateOptions Options);
 // Atom carries a residue and no bond enters it at an attachment above 2.
 bool AttachesOnlyAtBackbone(const TAtom* Atom);

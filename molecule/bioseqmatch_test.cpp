@@ -38,8 +38,9 @@ protected:
   // Atom I's residue replaced by a non-template copy of template T.
   static TNonTemplateBioSubMolecule* Give(TMolecule& M, int32_t I, TTemplateBioSubMolecule* T) {
     TAtom* a = M.AtomPtr(I);
-    for (int32_t j = 1; j <= AtomSubMol(a)->AtomsCount(); ++j) AtomSubMol(a)->SetAtomMark(j, 6, j);
-    CopyAtomSubMolCont(a, TNonTemplateBioSubMolecule::MakeCopy(T));
+    TDynInt32Array same(size_t(AtomSubMol(a)->AtomsCount()) + 1);
+    for (size_t j = 0; j < same.size(); ++j) same[j] = int32_t(j);
+    EXPECT_TRUE(CarryAttachmentsThrough(a, TNonTemplateBioSubMolecule::MakeCopy(T), same));
     return dynamic_cast<TNonTemplateBioSubMolecule*>(AtomSubMol(a));
   }
 };
@@ -147,7 +148,7 @@ TEST_F(BioSeqMatchTest, ResiduesThatNeverTakeATemplate) {
   for (int32_t i = 1; i <= packed->AtomsCount(); ++i) packed->AddAcidAtomNum(i);
   TMolecule one;
   one.CreateBioSequence({kGlycine}, true);
-  CopyAtomSubMolCont(one.AtomPtr(0), std::move(packed));
+  EXPECT_TRUE(CarryAttachmentsThrough(one.AtomPtr(0), std::move(packed), {}));
   EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), one.AtomPtr(0), 0), Std(kGlycine));
   auto* p = dynamic_cast<TPackedBioSubMolecule*>(AtomSubMol(one.AtomPtr(0)));
   p->AddAtom(u"C");

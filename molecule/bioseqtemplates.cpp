@@ -1,5 +1,7 @@
 #include "molecule/bioseqtemplates.h"
 
+#include <optional>
+
 #include "containers/zyxlocks.h"
 #include "core/basestream.h"
 #include "core/bufstreams.h"
@@ -23,8 +25,6 @@ enum : uint8_t {
 constexpr int32_t kMaxTautomers = 255;
 constexpr uint32_t kFileRead = 2 | 0x100; // read an existing file, others may read
 constexpr uint32_t kFileCreate = 1;       // create or empty, read-write
-// The mark in which the equality leaves the matched template atom.
-constexpr int32_t kMatchMark = 6;
 
 TMolSearchOptions* GTemplateOptions = nullptr;            // owned by the module
 TZYXCriticalSection* GTemplatesCS = nullptr;               // owned by the module
@@ -121,15 +121,16 @@ void TBioAtomSubMoleculeTemplate::RegularizeDefAttaches(int32_t FromAttach) {
 }
 
 bool TBioAtomSubMoleculeTemplate::IsEqualStructure(TMolecule* Mol,
-                                                   TFindEqualTemplateOptions Options) const {
-  return IsEqualAcids(SubMolecule.get(), Mol, Options);
+                                                   TFindEqualTemplateOptions Options,
+                                                   TDynInt32Array* Map) const {
+  return IsEqualAcids(SubMolecule.get(), Mol, Options, Map);
 }
 
 namespace {
 
 // The molecule a residue is compared through: templates hold their bonds in chain form, in
 // which a ring bond of a residue perceived from a file finds no partner; such a residue is
-// compared as a copy whose ring bonds are in chain form, the map found copied back to it.
+// compared as a copy whose ring bonds are in chain form, numbered as the residue.
 class TChainForm {
 public:
   explicit TChainForm(TMolecule* Mol) : FMol(Mol) {
@@ -149,12 +150,6 @@ public:
         }
   }
   TMolecule* Compared() const { return FCopy ? FCopy.get() : FMol; }
-  // The residue's atoms take the partners their copies were given.
-  void MapBack() const {
-    if (!FCopy) return;
-    for (int32_t i = 1; i <= FMol->AtomsCount(); ++i)
-      FMol->SetAtomMark(i, kMatchMark, FCopy->GetAtomMark(i, kMatchMark));
-  }
 
 private:
   // Ring single, double and triple bonds; aromatic ones stay (the templates have none).
@@ -163,62 +158,81 @@ private:
   std::unique_ptr<TMolecule> FCopy;
 };
 
-// One comparison of Candidate (the template or one of its tautomers, under Options of the
-// search) with Mol; attachment numbers come from TemplateMol.
-// Stated nil: the two must state their centres alike; otherwise it receives what they state.
-// The comparison and the centres compared are paid from Budget; false past it.
-bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
-                   TFindEqualTemplateOptions Options, TMolSearchOptions* SearchOptions,
-                   TStatedStereo* Stated, TWorkBudget& Budget) {
-  Candidate->PushSearchOptions(SearchOptions);
-  struct TPop {
-    TMolecule* M;
-    ~TPop() { M->PopSearchOptions(); }
-  } pop{Candidate};
-  const TChainForm chain(Mol);
-  if (!MolEqualHook || !MolEqualHook(Candidate, chain.Compared(), Budget)) return false;
-  // The template's configuration is the residue's only where the residue states the same: a
-  // residue drawn without a wedge is no template that has one, nor the reverse.
-  const TStatedStereo stated = CompareStatedStereo(Candidate, chain.Compared(), Budget);
-  if (Budget.Spent()) return false;
-  if (Stated) *Stated = stated;
-  else if (stated != TStatedStereo::Alike) return false;
-  chain.MapBack();
-  if (!(Options & fetoCompareAttachPoints)) return true;
+// The attachment atoms of Mol's residue are those of TemplateMol's through Map (a residue
+// without attachments, or a template without, agrees).
+bool AttachmentsAgree(TMolecule* TemplateMol, TMolecule* Mol, const TDynInt32Array& Map) {
   const TBioSubMolecule* t = AsBioSubMol(TemplateMol);
   const TBioSubMolecule* m = AsBioSubMol(Mol);
   if (!t || !m) return true;
   for (int32_t i = 1; i <= 4; ++i) {
-    int32_t tn = std::max(t->GetDefAttachAtomNum(i), 0);
-    int32_t mn = m->GetDefAttachAtomNum(i);
-    int32_t mark = mn >= 1 && mn <= Mol->AtomsCount() ? Mol->GetAtomMark(mn, kMatchMark) : 0;
-    if (tn != std::max(mark, 0)) return false;
+    const int32_t tn = std::max(t->GetDefAttachAtomNum(i), 0);
+    const int32_t mn = m->GetDefAttachAtomNum(i);
+    const int32_t to = mn >= 1 && size_t(mn) < Map.size() ? Map[size_t(mn)] : 0;
+    if (tn != std::max(to, 0)) return false;
   }
   return true;
 }
 
-// Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers (Stated and
-// Budget as in EqualsOneForm).
-bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOptions Options,
-                    TMolSearchOptions* SearchOptions, TStatedStereo* Stated, TWorkBudget& Budget) {
-  if (!TemplateMol || !Mol) return false;
-  if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options, SearchOptions, Stated, Budget))
-    return true;
-  if (!(Options & fetoAllowCheckTauts)) return false;
+// Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers (attachment numbers
+// from TemplateMol); its map, as MatchTemplate gives it.
+std::optional<TDynInt32Array> MatchSomeForm(TMolecule* TemplateMol, TMolecule* Mol,
+                                            TFindEqualTemplateOptions Options,
+                                            TMolSearchOptions* SearchOptions, TStatedStereo* Stated,
+                                            TWorkBudget& Budget) {
+  if (!TemplateMol || !Mol) return std::nullopt;
+  auto one = [&](const TMolecule* Candidate) -> std::optional<TDynInt32Array> {
+    std::optional<TDynInt32Array> map =
+        MatchTemplate(*Candidate, *Mol, SearchOptions, Stated, Budget);
+    if (map && (Options & fetoCompareAttachPoints) && !AttachmentsAgree(TemplateMol, Mol, *map))
+      return std::nullopt;
+    return map;
+  };
+  if (std::optional<TDynInt32Array> map = one(TemplateMol)) return map;
+  if (!(Options & fetoAllowCheckTauts)) return std::nullopt;
   if (TColl* tauts = TemplateMol->TautomersOrNil())
     for (int32_t i = 0; i < tauts->Count() && !Budget.Spent(); ++i)
-      if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options,
-                        SearchOptions, Stated, Budget))
-        return true;
-  return false;
+      if (std::optional<TDynInt32Array> map = one(static_cast<TMolecule*>(tauts->At(i))))
+        return map;
+  return std::nullopt;
 }
 
 } // namespace
 
+std::optional<TDynInt32Array> MatchTemplate(const TMolecule& Template, TMolecule& Mol,
+                                            TMolSearchOptions* Options, TStatedStereo* Stated,
+                                            TWorkBudget& Budget) {
+  if (!MolEqualHook) return std::nullopt;
+  // The comparison perceives, pushes options and leaves its map in both molecules: a copy of
+  // the template takes all that, so that a shared template is only read.
+  std::unique_ptr<TMolecule> copy = Template.MakeSelfCopy();
+  // The centres found once for the template are the copy's: it numbers its atoms alike.
+  copy->FChiralAtoms = Template.FChiralAtoms;
+  copy->PushSearchOptions(Options);
+  const TChainForm chain(&Mol);
+  TMolecule* compared = chain.Compared();
+  if (!MolEqualHook(copy.get(), compared, Budget)) return std::nullopt;
+  // The template's configuration is the residue's only where the residue states the same: a
+  // residue drawn without a wedge is no template that has one, nor the reverse.
+  const TStatedStereo stated = CompareStatedStereo(copy.get(), compared, Budget);
+  if (Budget.Spent()) return std::nullopt;
+  if (Stated)
+    *Stated = stated;
+  else if (stated != TStatedStereo::Alike)
+    return std::nullopt;
+  TDynInt32Array map(size_t(Mol.AtomsCount()) + 1, 0);
+  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
+    map[size_t(i)] = compared->GetAtomMark(i, AtomMapMark);
+  return map;
+}
+
 bool TBioAtomSubMoleculeTemplate::IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
-                                               TFindEqualTemplateOptions Options) {
+                                               TFindEqualTemplateOptions Options,
+                                               TDynInt32Array* Map) {
   TOffFileBudget budget;
-  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr, budget);
+  std::optional<TDynInt32Array> map =
+      MatchSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr, budget);
+  if (map && Map) *Map = std::move(*map);
+  return map.has_value();
 }
 
 bool TBioAtomSubMoleculeTemplate::EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated,
@@ -227,7 +241,8 @@ bool TBioAtomSubMoleculeTemplate::EqualsWithoutStereo(TMolecule* Mol, TStatedSte
   // The structures compared without their stereo, then the centres each states.
   std::unique_ptr<TMolSearchOptions> plain = TMolSearchOptions::CreateCopy(GTemplateOptions);
   plain->SetUseStereo(false);
-  return EqualsSomeForm(SubMolecule.get(), Mol, fetoAllowCheckTauts, plain.get(), &Stated, Budget);
+  return MatchSomeForm(SubMolecule.get(), Mol, fetoAllowCheckTauts, plain.get(), &Stated, Budget)
+      .has_value();
 }
 
 void TBioAtomSubMoleculeTemplate::LoadItem(TBaseStream& S) {
@@ -371,9 +386,9 @@ TBioAtomSubMoleculeTemplate* TBioSeqMolTemplates::FindTemplateByName(std::u16str
 }
 
 TTemplateBioSubMolecule* TBioSeqMolTemplates::GetEqualTemplateMolecule(
-    TAcidID AcidID, TMolecule* Mol, TFindEqualTemplateOptions Options) {
+    TAcidID AcidID, TMolecule* Mol, TFindEqualTemplateOptions Options, TDynInt32Array* Map) {
   TBioAtomSubMoleculeTemplate* t = FindTemplate(AcidID);
-  return t && t->IsEqualStructure(Mol, Options) ? t->SubMolecule.get() : nullptr;
+  return t && t->IsEqualStructure(Mol, Options, Map) ? t->SubMolecule.get() : nullptr;
 }
 
 void TBioSeqMolTemplates::GetAcidIDs(TDynUInt32Array& IDs) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/coll.h"
@@ -42,9 +43,11 @@ inline constexpr plat::TGuid IID_IUserAcidsTemplates{
 // A collection of residue templates as the proxies see it; it lives as long as its owner.
 class IAcidsTemplates {
 public:
-  // The template molecule of AcidID when Mol equals it; nil otherwise.
+  // The template molecule of AcidID when Mol equals it; nil otherwise. Map (when given)
+  // receives the match, as MatchTemplate gives it.
   virtual TTemplateBioSubMolecule* GetEqualTemplateMolecule(TAcidID AcidID, TMolecule* Mol,
-                                                            TFindEqualTemplateOptions Options) = 0;
+                                                            TFindEqualTemplateOptions Options,
+                                                            TDynInt32Array* Map) = 0;
   // The IDs of all templates in collection order.
   virtual void GetAcidIDs(TDynUInt32Array& IDs) = 0;
 
@@ -62,12 +65,23 @@ protected:
   ~IUserAcidsTemplates() = default;
 };
 
-// TMolecule.Equal (not as a query) of Mol1 and Mol2, paid from Budget, leaving in mark 6 of
-// each atom of Mol2 the number of the Mol1 atom matched with it. InitBioSeqTemplates sets the
-// molecule's own equality; a slot so that tests can put a failing comparison in. Empty:
-// nothing is equal.
+// TMolecule.Equal (not as a query) of Mol1 and Mol2, paid from Budget, leaving in mark
+// AtomMapMark of each atom of Mol2 the number of the Mol1 atom matched with it.
+// InitBioSeqTemplates sets the molecule's own equality; a slot so that tests can put a
+// failing comparison in. Empty: nothing is equal.
 using TMolEqualHook = bool (*)(TMolecule* Mol1, TMolecule* Mol2, TWorkBudget& Budget);
 inline TMolEqualHook MolEqualHook = nullptr;
+
+// The one matcher of groups and residues with their templates: Mol equals Template under
+// Options (MolEqualHook), each stating the same configuration at the same centres (Stated
+// nil), or Stated receives what the two state. The answer is the map, for each atom of Mol by
+// its number (entry 0 unused), of the template atom it was matched with; none where they are
+// not equal or Budget ended. The template is compared through a copy: a shared template is
+// only read, so that any number of threads may match it at once. A residue whose ring bonds
+// are in ring form is compared in chain form, as templates hold them.
+std::optional<TDynInt32Array> MatchTemplate(const TMolecule& Template, TMolecule& Mol,
+                                            TMolSearchOptions* Options, TStatedStereo* Stated,
+                                            TWorkBudget& Budget);
 
 // The search options shared by every template molecule (created at start-up): the default
 // with UseSepHWhenSearch off and ConsiderThinStereoEndOnly on.
@@ -99,14 +113,15 @@ public:
   int32_t CountAssignedDefAttaches() const;
   // Closes the gaps among the entries FromAttach..4, keeping their order.
   void RegularizeDefAttaches(int32_t FromAttach);
-  bool IsEqualStructure(TMolecule* Mol, TFindEqualTemplateOptions Options) const;
+  bool IsEqualStructure(TMolecule* Mol, TFindEqualTemplateOptions Options,
+                        TDynInt32Array* Map = nullptr) const;
   // TemplateMol equals Mol (under the shared template options), each stating the same
   // configuration at the same centres (a centre one states and the other leaves open is no
   // match); with
   // fetoCompareAttachPoints the attachment atoms must match too, with fetoAllowCheckTauts
-  // a tautomer of TemplateMol may match instead.
+  // a tautomer of TemplateMol may match instead. Map (when given) receives the match.
   static bool IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
-                           TFindEqualTemplateOptions Options);
+                           TFindEqualTemplateOptions Options, TDynInt32Array* Map = nullptr);
 
   // Mol has the template's structure (or a tautomer's) when stereo is left aside; Stated
   // then receives what the two state of their centres (Differ: a residue that names this
@@ -168,7 +183,8 @@ public:
     Signature = BioSeqTemplatesSignature;
   }
   TTemplateBioSubMolecule* GetEqualTemplateMolecule(TAcidID AcidID, TMolecule* Mol,
-                                                    TFindEqualTemplateOptions Options) override;
+                                                    TFindEqualTemplateOptions Options,
+                                                    TDynInt32Array* Map) override;
   void GetAcidIDs(TDynUInt32Array& IDs) override;
 
   TBioAtomSubMoleculeTemplate* FindTemplate(TAcidID AAcid);

@@ -200,28 +200,29 @@ TEST_F(BioSeqTemplatesTest, ComparingResiduesWithTemplates) {
   TBioSeqMolTemplates& all = Templates();
   TTemplateBioSubMolecule* gly = all.GetMolecule(13);
   auto same = TNonTemplateBioSubMolecule::MakeCopy(gly);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(13, same.get(), 0), gly);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(9, same.get(), 0), nullptr);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(13, same.get(), 0, nullptr), gly);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(9, same.get(), 0, nullptr), nullptr);
   // A free acid: one atom more at the carbonyl.
   auto acid = TNonTemplateBioSubMolecule::MakeCopy(gly);
   acid->AddAtom(u"O");
   acid->SetBond(4, 5, 5, true);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(13, acid.get(), fetoAllowCheckTauts), nullptr);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(13, acid.get(), fetoAllowCheckTauts, nullptr), nullptr);
   // Histidine drawn as its other tautomer.
   TTemplateBioSubMolecule* his = all.GetMolecule(14);
   auto* taut = static_cast<TMolecule*>(his->TautomersOrNil()->At(0));
   auto other = TNonTemplateBioSubMolecule::MakeCopy(taut);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(14, other.get(), 0), nullptr);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(14, other.get(), fetoAllowCheckTauts), his);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(14, other.get(), 0, nullptr), nullptr);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(14, other.get(), fetoAllowCheckTauts, nullptr), his);
   // Attachment points: the same structure with attachment 1 moved.
   auto moved = TNonTemplateBioSubMolecule::MakeCopy(gly);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), fetoCompareAttachPoints), gly);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), fetoCompareAttachPoints, nullptr), gly);
   moved->SetDefAttachAtomNum(1, 2);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), fetoCompareAttachPoints), nullptr);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), 0), gly);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), fetoCompareAttachPoints, nullptr),
+            nullptr);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), 0, nullptr), gly);
   // Without an equality nothing matches.
   plat::test::TScopedSet noEquality(MolEqualHook, nullptr);
-  EXPECT_EQ(all.GetEqualTemplateMolecule(13, same.get(), 0), nullptr);
+  EXPECT_EQ(all.GetEqualTemplateMolecule(13, same.get(), 0, nullptr), nullptr);
 }
 
 // A residue takes a template's configuration only where it states the same: alanine drawn
@@ -252,8 +253,10 @@ TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfi
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Case);
     for (TFindEqualTemplateOptions o : {TFindEqualTemplateOptions(0), TFindEqualTemplateOptions(fetoAllowCheckTauts)}) {
-      EXPECT_EQ(all.GetEqualTemplateMolecule(kAla, r.Residue, o) != nullptr, r.Takes == kAla);
-      EXPECT_EQ(all.GetEqualTemplateMolecule(kDAla, r.Residue, o) != nullptr, r.Takes == kDAla);
+      EXPECT_EQ(all.GetEqualTemplateMolecule(kAla, r.Residue, o, nullptr) != nullptr,
+                r.Takes == kAla);
+      EXPECT_EQ(all.GetEqualTemplateMolecule(kDAla, r.Residue, o, nullptr) != nullptr,
+                r.Takes == kDAla);
     }
     TStatedStereo stated = TStatedStereo::Alike;
     EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, TCallBudget()));
@@ -261,7 +264,7 @@ TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfi
   }
   // Glycine has no centre: every drawing of it is the template; it is no alanine.
   auto gly = TNonTemplateBioSubMolecule::MakeCopy(all.GetMolecule(13));
-  EXPECT_TRUE(all.GetEqualTemplateMolecule(13, gly.get(), 0));
+  EXPECT_TRUE(all.GetEqualTemplateMolecule(13, gly.get(), 0, nullptr));
   TStatedStereo stated = TStatedStereo::Alike;
   EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(gly.get(), stated, TCallBudget()));
 }

@@ -41,8 +41,9 @@ public:
   }
   TAcidID FindIDByAbbrev(std::u16string_view Abbr) override;
   TTemplateBioSubMolecule* GetEqualTemplateMolecule(TAcidID AcidID, TMolecule* Mol,
-                                                    TFindEqualTemplateOptions Options) override {
-    return TBioSeqMolTemplates::GetEqualTemplateMolecule(AcidID, Mol, Options);
+                                                    TFindEqualTemplateOptions Options,
+                                                    TDynInt32Array* Map) override {
+    return TBioSeqMolTemplates::GetEqualTemplateMolecule(AcidID, Mol, Options, Map);
   }
   void GetAcidIDs(TDynUInt32Array& IDs) override { TBioSeqMolTemplates::GetAcidIDs(IDs); }
 };

@@ -82,7 +82,8 @@ def current(items):
     An item may name its "readers" (["rdkit"] or ["indigo"]: the others do not answer it), ask
     for "counts" only (True: no "inchikey", no "smiles", a fraction of the time) or for "keys"
     only (True: the "inchikey" alone); one with "canonical": True also gets "indigo_canonical",
-    Indigo's canonical SMILES. One node process, the program's, reads them all."""
+    Indigo's canonical SMILES, and one with "indigo_writes" (["2000"], ["3000"]) Indigo's
+    molfiles of it, by form. One node process, the program's, reads them all."""
     if not shutil.which("node"):
         raise Missing("oracles: node is missing (scripts/setup oracles installs it)")
     if not os.path.isdir(os.path.join(HERE, "oracle", "node_modules", "@rdkit", "rdkit")):
@@ -102,8 +103,9 @@ def current(items):
             answer = json.loads(line)
             answers[answer["id"]] = {name: answer[key] for key, name in NODE_READERS
                                      if key in answer}
-            if "indigo_canonical" in answer:
-                answers[answer["id"]]["indigo_canonical"] = answer["indigo_canonical"]
+            for extra in ("indigo_canonical", "indigo_writes"):
+                if extra in answer:
+                    answers[answer["id"]][extra] = answer[extra]
     missing = [i for i in ids if i not in answers]
     if missing:
         raise RuntimeError("oracles: no answer for %d items (first: %s)" % (len(missing),

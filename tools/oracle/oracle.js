@@ -13,6 +13,9 @@
 // others' keys are left out), "counts" (true: no "inchikey" and no "smiles", which cost the
 // most: tables of many rows that compare hydrogens ask so) and "keys" (true: the "inchikey"
 // alone; Indigo's hydrogens of a ladder of pyrroles take it minutes).
+// An input with "indigo_writes" (["2000"], ["3000"] or both) also gets Indigo's molfile of
+// it in each of those forms: "indigo_writes": {"3000": TEXT or {"error": "..."}}; with
+// "readers": [] it gets nothing else (tools/biopolymers.py has Indigo write templates so).
 // A line that is no JSON gets {"id": null, "error": "..."}.
 //
 // A line {"batch": IN, "answers": OUT} names two files: every line of IN is answered as above
@@ -246,6 +249,19 @@ async function answerLine(line) {
   }
   if (readers.includes('indigo')) {
     answer.indigo = indigoAnswer(await indigoReader(), input, countsOnly, keysOnly);
+  }
+  if (Array.isArray(input.indigo_writes)) {
+    const indigo = await indigoReader();
+    answer.indigo_writes = {};
+    for (const mode of input.indigo_writes) {
+      try {
+        const o = new indigo.MapStringString();
+        o.set('molfile-saving-mode', String(mode));
+        answer.indigo_writes[mode] = indigo.convert(input.mol, 'molfile', o);
+      } catch (e) {
+        answer.indigo_writes[mode] = { error: String(e && e.message ? e.message : e) };
+      }
+    }
   }
   // Indigo's canonical SMILES of the input, where asked: the order in which its writer lists
   // the atoms (tools/group_orders.py draws a molecule in it).
