@@ -301,7 +301,12 @@ public:
         if (f.Valid()) {
           const TSDFileOutline records = OutlineSDFile(f);
           if (records.Records > 1) throw EFail(MoreRecordsRefusal(records, Path));
-          if (!budget.Spend(WorkSteps::PerByteRead * records.FirstRecordBytes)) throw refused();
+          // The molfile by its bytes; the data items after it at what reading them costs.
+          const int64_t molfile =
+              records.FirstMolfileBytes > 0 ? records.FirstMolfileBytes : records.FirstRecordBytes;
+          if (!budget.Spend(WorkSteps::PerByteRead * molfile +
+                            WorkSteps::PerDataByteRead * (records.FirstRecordBytes - molfile)))
+            throw refused();
         }
       }
       try {

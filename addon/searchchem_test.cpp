@@ -407,6 +407,31 @@ TEST_F(SearchChemTest, FilesWithoutAStructureSayWhy) {
 // record is answered, its reading paid by the bytes of that record up to its "$$$$" line:
 // what follows it (blank lines) costs nothing, and records past the budget's bytes are
 // refused for being more than one, not for their size.
+// A small structure with a large data item (a spectrum of 7.8 MB) is read: its data items are
+// priced at what reading them costs, its molfile by its bytes; past the budget (data items of
+// 26 MB) it is refused for the work, as before.
+TEST_F(SearchChemTest, AStructureWithALargeDataItemIsRead) {
+  const std::string ethanol(sdtest::k_ethanol);
+  std::string spectrum = "> <SPECTRUM>\n";
+  while (spectrum.size() < 7800000)
+    spectrum += "0.1234 0.5678 0.9012 0.3456 0.7890 0.1234 0.5678\n";
+  spectrum += "\n$$$$\n";
+  ASSERT_TRUE(Chem->ReadStructure(TestFile("searchchem_spectrum.sdf", ethanol + spectrum)));
+  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Reading),
+            WorkSteps::PerByteRead * int64_t(ethanol.size()) +
+                WorkSteps::PerDataByteRead * int64_t(spectrum.size()));
+  const std::string past(size_t(WorkSteps::File / WorkSteps::PerDataByteRead) + 1000, '1');
+  try {
+    Chem->ReadStructure(
+        TestFile("searchchem_spectrum.sdf", ethanol + "> <X>\n" + past + "\n\n$$$$\n"));
+    ADD_FAILURE() << "read";
+  } catch (const EFail& e) {
+    EXPECT_NE(e.Message().find(u"too large to read within the work allowed"), std::u16string::npos)
+        << plat::Utf16ToUtf8(e.Message());
+  }
+  std::remove((testing::TempDir() + "searchchem_spectrum.sdf").c_str());
+}
+
 TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) {
   const std::string ethanol(sdtest::k_ethanol), acetic(sdtest::k_acetic_acid);
   const std::string end = "$$$$\n";
@@ -456,8 +481,10 @@ TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) 
   const std::string blankTail(7000000, '\n');
   const std::u16string tail = TestFile("searchchem_records.sdf", ethanol + end + blankTail);
   ASSERT_TRUE(Chem->ReadStructure(tail));
+  // The molfile by its bytes, the record's end after it at the price of data items.
   EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Reading),
-            WorkSteps::PerByteRead * int64_t(ethanol.size() + end.size()));
+            WorkSteps::PerByteRead * int64_t(ethanol.size()) +
+                WorkSteps::PerDataByteRead * int64_t(end.size()));
   std::string many;
   while (many.size() < blankTail.size()) many += ethanol + end;
   const int64_t records = int64_t(many.size() / (ethanol.size() + end.size()));

@@ -105,9 +105,27 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, header_lines_only, true),
     TBX_FIXTURE(interoptest, polyethylene_n_plus_1, true),
     TBX_FIXTURE(interoptest, ethanol_long_note_v3000, true),
+    TBX_FIXTURE(interoptest, and1_in_superatom_v3000, true),
+    TBX_FIXTURE(interoptest, or1_in_superatom_abs_v3000, true),
+    TBX_FIXTURE(interoptest, racemic_ala_residue_v3000, true),
+    TBX_FIXTURE(interoptest, ethyl_attachment_points, true),
+    TBX_FIXTURE(interoptest, methanol_attachment_points_v3000, true),
+    TBX_FIXTURE(interoptest, glycol_link_node, true),
+    TBX_FIXTURE(interoptest, glycol_link_node_v3000, true),
+    TBX_FIXTURE(interoptest, reaction_after_bom, true),
+    TBX_FIXTURE(interoptest, reaction_after_blank, true),
+    TBX_FIXTURE(interoptest, reaction_after_comment, true),
+    TBX_FIXTURE(interoptest, reaction_after_dollars, true),
+    TBX_FIXTURE(interoptest, rdfile_after_bom, true),
+    TBX_FIXTURE(interoptest, rgroup_file_after_blank, true),
+    TBX_FIXTURE(interoptest, alanine_water_joined, true),
+    TBX_FIXTURE(interoptest, alanine_twice_joined_v3000, true),
 };
 // The interop fixtures our reader must refuse (files that disagree with themselves): nothing
 // is written of them, and the search refuses them (tools/interop_check.py lists them too).
-inline constexpr std::string_view RefusedFixtures[] = {"header_lines_only"};
+inline constexpr std::string_view RefusedFixtures[] = {
+    "header_lines_only", "reaction_after_bom", "reaction_after_blank", "reaction_after_comment",
+    "reaction_after_dollars", "rdfile_after_bom", "rgroup_file_after_blank",
+    "alanine_water_joined", "alanine_twice_joined_v3000"};
 #undef TBX_FIXTURE
 // clang-format on

@@ -1,5 +1,7 @@
 #include "chemfiles/coll3000.h"
 
+#include "molecule/atomsubmol.h"
+
 #include "chemfiles/lines3000.h"
 #include "chemfiles/molprops.h"
 #include "core/strnum.h"
@@ -111,6 +113,15 @@ bool HasEnhStereoGroups(const TMolecule& Mol) {
   if (!Mol.ExtAttrs()) return false;
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
     if (Mol.GetAtomExtAttrValue(i, EnhStereoAttrName) == kAbsLabel) return true;
+  return false;
+}
+
+bool HasEnhStereoGroupsWithin(const TMolecule& Mol) {
+  if (HasEnhStereoGroups(Mol)) return true;
+  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
+    if (const TAtomSubMolecule* sub = AtomSubMol(Mol.AtomPtr(i - 1));
+        sub && HasEnhStereoGroupsWithin(*sub))
+      return true;
   return false;
 }
 

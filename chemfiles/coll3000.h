@@ -60,6 +60,9 @@ std::u16string EnhStereoLabelOfCollection(std::u16string_view Name);
 // The molecule has enhanced stereo, or atoms labelled "abs" (a file of the absolute group
 // alone).
 bool HasEnhStereoGroups(const TMolecule& Mol);
+// The same of the molecule or of an atom's sub-molecule (a centre inside a superatom or a
+// residue), at any depth: what a writer that draws the groups out writes.
+bool HasEnhStereoGroupsWithin(const TMolecule& Mol);
 
 // The enhanced-stereo groups of a molecule for writing: the groups of the atoms' "Stereo"
 // labels, and "abs" for the chiral atoms without one that the stereo code names; none when

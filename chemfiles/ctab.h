@@ -257,6 +257,8 @@ inline constexpr std::u16string_view ChargeKey = u"M  CHG";
 inline constexpr std::u16string_view RGroupKey = u"M  RGP";
 inline constexpr std::u16string_view RadicalKey = u"M  RAD";
 inline constexpr std::u16string_view IsotopeKey = u"M  ISO";
+inline constexpr std::u16string_view AttachPointKey = u"M  APO";
+inline constexpr std::u16string_view LinkNodeKey = u"M  LIN";
 
 // The numbers a file may give an atom. A charge of "M  CHG" or V3000 CHG within +-15; a radical
 // code of "M  RAD" or RAD 0 to 3; a mass number of "M  ISO" or MASS 1 to 999 (0: none); a

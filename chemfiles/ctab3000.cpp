@@ -787,6 +787,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       if (exporter->Molecule().HasBioSequences()) RaiseFail();
       InitMol(exporter->Molecule(), Options, exporter.get());
       exporter->OutToCTab3000(*this);
+      if (const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol))
+        AddKeptFeatures(*source, exporter->Molecule());
       // The data groups a read molecule keeps, renumbered as the export's atoms.
       addDataGroups(DataGroupsBesideExport(Mol, exporter->Molecule(),
                                            TColl::GetCount(SGroups.get()) + 1, toFile, u"TCTab3000"));
@@ -857,6 +859,10 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
     line->AAMap = AtomMapNumber(M, i);
+    if (int32_t point = 0; TryParseInt(M.GetAtomExtAttrValue(i, AttachPointAttr), point)) {
+      AppendV30IntValue(line->Remainder, u"ATTCHPT", point == 3 ? -1 : point);
+      line->Remainder = TrimStr(line->Remainder);
+    }
     if (std::u16string text; !a.LongName.empty() && LabelMolfileText(M, i, text))
       AddExpLab(i, TextLines(text));
     if (Templates) Templates->AddTemplateInfo(i, *line);
@@ -959,6 +965,49 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     addDataGroups(source->DataGroupsToWrite(TColl::GetCount(SGroups.get()) + 1, M.AtomsCount(), toFile));
   // Step 9.
   if (!(Options & sDoNotWriteEnhStereo)) GetCollection().AddEnhStereo(CollectMolEnhStereo(M));
+  if (const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol); source && !Templates)
+    AddKeptFeatures(*source, M);
+}
+
+void TCTab3000::AddKeptFeatures(const TSDFMolecule& From, const TMolecule& Written) {
+  if (std::u16string why = From.KeptUnwritable(); !why.empty()) throw EFail(u"TCTab3000: " + why);
+  if (From.LinkNodes.empty() && From.Collections.empty()) return;
+  const std::map<int32_t, int32_t> atoms = KeptLineAtoms(Written);
+  auto on = [&atoms](int32_t Line) {
+    const auto it = atoms.find(Line);
+    return it == atoms.end() ? 0 : it->second;
+  };
+  // A node or an item whose atoms the molecule lost is left out.
+  for (const TKeptLinkNode& l : From.LinkNodes) {
+    std::u16string line = u"LINKNODE " + IntStr(l.Min) + u' ' + IntStr(l.Max) + u' ' +
+                          IntStr(int32_t(l.Bonds.size()));
+    bool all = true;
+    for (auto [in, out] : l.Bonds) {
+      all = all && on(in) && on(out);
+      line += u' ' + IntStr(on(in)) + u' ' + IntStr(on(out));
+    }
+    if (all) Remainder.push_back(TUnknownBlock3000::CreateLine(line));
+  }
+  for (const TKeptCollection& c : From.Collections) {
+    TDynInt32Array ids, bonds;
+    for (int32_t a : c.Atoms)
+      if (const int32_t n = on(a)) ids.push_back(n);
+    for (auto [a, b] : c.Bonds) {
+      const int32_t x = on(a), y = on(b);
+      for (int32_t k = 1; x && y && BondLines && k <= BondLines->Count(); ++k)
+        if (const TBondLine3000* l = BondLines->Line(k);
+            (l->FirstAtom == x && l->SecondAtom == y) ||
+            (l->FirstAtom == y && l->SecondAtom == x)) {
+          bonds.push_back(k);
+          break;
+        }
+    }
+    if (ids.empty() && bonds.empty()) continue;
+    auto line = std::make_unique<TCollectionLine3000>(c.Name, kAtomsKey, ids);
+    if (!bonds.empty()) AppendV30IntList(line->Remainder, u"BONDS", bonds);
+    line->Remainder = TrimStr(line->Remainder);
+    GetCollection().Insert(line.release());
+  }
 }
 
 // ---- The V3000 molecule reader ----
@@ -1067,6 +1116,65 @@ std::u16string LoneSuperatomLabel(const TCTab3000& T, int32_t AtomNum) {
   return {};
 }
 
+// Reads into Mol the table's attachment points (ATTCHPT: -1 both), link nodes (LINKNODE min max
+// n in1 out1 ...) and collections other than the stereo groups, by atom line; why one is
+// none the format defines, empty where each reads.
+std::u16string ReadKeptFeatures(TSDFMolecule& Mol, const TCTab3000& T) {
+  const int32_t n = T.AtomLines->Count();
+  for (int32_t i = 1; i <= n; ++i) {
+    int32_t point = 0;
+    if (!TV30Words(T.AtomLines->Line(i)->Remainder).TakeInt(u"ATTCHPT", point)) continue;
+    if (point != -1 && point != 1 && point != 2)
+      return u"V3000 atom line " + IntStr(i) + u": ATTCHPT=" + IntStr(point) +
+             u", none of the -1, 1 and 2 the format defines";
+    Mol.SetAtomExtAttrValue(i, AttachPointAttr, IntStr(point == -1 ? 3 : point));
+  }
+  for (const auto& line : T.Remainder) {
+    if (line->Block || V30FirstWord(line->BlockName) != u"LINKNODE") continue;
+    TV30Words w(line->BlockName);
+    std::u16string word;
+    w.Next(word);
+    TDynInt32Array v;
+    int32_t x = 0;
+    while (w.Next(word) && TryParseInt(word, x)) v.push_back(x);
+    TKeptLinkNode l;
+    const std::u16string head = u"V3000 line \"" + TrimStr(line->BlockName) + u"\": ";
+    if (v.size() < 5 || v[2] < 1 || v.size() != 3 + 2 * size_t(v[2]))
+      return head + u"a link node's repeats and bonds do not read as its count of bonds says";
+    l.Min = v[0], l.Max = v[1], l.Atom = v[3];
+    for (int32_t k = 0; k < v[2]; ++k) {
+      l.Bonds.push_back({v[size_t(3 + 2 * k)], v[size_t(4 + 2 * k)]});
+      if (l.Bonds.back().first != l.Atom) return head + u"a link node's bonds leave two atoms";
+    }
+    if (std::u16string why = LinkNodeRefusal(l, n); !why.empty()) return head + why;
+    Mol.LinkNodes.push_back(std::move(l));
+  }
+  if (!T.Collection) return {};
+  for (const TCollectionLine3000* c : const_cast<TCollection3000&>(*T.Collection)) {
+    if (!EnhStereoLabelOfCollection(c->AttrName).empty()) continue;
+    TKeptCollection k;
+    k.Name = c->AttrName;
+    const std::u16string head = u"V3000 collection " + c->AttrName + u": ";
+    for (int32_t a : c->ItemIDs) {
+      if (a < 1 || a > n) return head + u"atom " + IntStr(a) + u", which is no atom line";
+      k.Atoms.push_back(a);
+    }
+    TV30Words w(c->Remainder);
+    TDynInt32Array bonds;
+    while (w.TakeIntList(u"BONDS", bonds))
+      for (int32_t b : bonds) {
+        const TBondLine3000* l = T.BondLines ? T.BondLines->Line(b) : nullptr;
+        if (!l) return head + u"bond " + IntStr(b) + u", which is no bond line";
+        k.Bonds.push_back({l->FirstAtom, l->SecondAtom});
+      }
+    if (std::u16string rest = TrimStr(w.Remainder()); !rest.empty())
+      k.Unkept =
+          u"its items \"" + rest + u"\", which the writers do not keep (they keep atoms and bonds)";
+    Mol.Collections.push_back(std::move(k));
+  }
+  return {};
+}
+
 bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups) {
   TCTab* table = Mol.CTab();
   TCTab3000* t = table ? table->CTab3000.get() : nullptr;
@@ -1137,6 +1245,13 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   }
   if (MakeRingBondsHook) MakeRingBondsHook(&Mol, false, false);
   Mol.SetBeautifulStereos();
+  // Attachment points, link nodes and the collections beside the stereo groups.
+  if (std::u16string why = ReadKeptFeatures(Mol, *t); !why.empty()) return Mol.RefuseRead(why);
+  // The enhanced-stereo groups and the kept lines go on the atoms as the lines number them,
+  // before any group is contracted: a centre inside a superatom or residue carries its label
+  // into the group, and out again when the group is drawn out.
+  if (t->Collection) Mol.ApplyEnhStereo(*t->Collection->CollectEnhStereo());
+  Mol.MarkKeptLines();
   // Step 5.
   TSDFSGroups groups;
   if (t->SGroups)
@@ -1162,7 +1277,6 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     return l ? &l->DeletedInTMolecule : nullptr;
   });
   // Step 7.
-  if (t->Collection) Mol.ApplyEnhStereo(*t->Collection->CollectEnhStereo());
   if (t->SGroups && ContractSGroupsHook && !ContractSGroupsHook(Mol, groups, true)) return false;
   Mol.KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(Mol);

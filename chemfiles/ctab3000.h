@@ -75,6 +75,10 @@ public:
   // Templates: the export whose working copy Mol is (nil: none yet).
   void InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates = nullptr);
   TCollection3000& GetCollection();
+  // The link nodes and collections From read, on the atoms of Written (the molecule the
+  // table's atom lines were made from) that carry their lines; EFail for those no table can
+  // hold (KeptUnwritable).
+  void AddKeptFeatures(const TSDFMolecule& From, const TMolecule& Written);
   // VAL of atom line AtomNum: false without the line or for 0; -1 gives valence 0.
   bool GetValence(int32_t AtomNum, int32_t& Valence) const;
   // VAL=0 stood on atom line AtomNum.

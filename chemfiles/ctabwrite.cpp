@@ -138,6 +138,8 @@ private:
   // A centre atom line "*" at a point; its number.
   int32_t AddCentre(float FX, float FY, float FZ);
   void WriteMonomers(bool exported);
+  // The link nodes From read, on the written atoms that carry their lines.
+  void WriteLinkNodes(const TSDFMolecule& From);
   void WriteSpecialBonds();
   void WriteDistrCharges();
   void InsertLine(std::unique_ptr<TAtomLine> Line) {
@@ -179,10 +181,12 @@ void ParentLinesAfterTypeLines(TCTab& Table) {
 }
 
 void TCTabWriter::Run() {
-  // Left out, the definitions would be lost without a word.
+  // Left out, the definitions would be lost without a word; so would a collection or a link
+  // node only V3000 holds.
   if (Source)
-    if (std::u16string why = Source->RGroupsBeyondV2000(); !why.empty())
-      throw EFail(u"TCTab: " + why);
+    for (const std::u16string& why :
+         {Source->RGroupsBeyondV2000(), Source->KeptBeyondV2000(), Source->KeptUnwritable()})
+      if (!why.empty()) throw EFail(u"TCTab: " + why);
   if (!ComputeWritingScale(*Work, Scale, XMin, RealCoords, YMin)) return;
   std::unique_ptr<ISGroupExport> exporter;
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
@@ -216,6 +220,7 @@ void TCTabWriter::Run() {
     NextSGroup = exporter->GroupCount() + 1;
   }
   WriteMonomers(exporter != nullptr);
+  if (Source) WriteLinkNodes(*Source);
   // A superatom of the export inside a bracket names it as parent.
   if (exporter && Table.Properties()) {
     TSDFSGroups written;
@@ -258,6 +263,29 @@ void TCTabWriter::Run() {
   WriteDistrCharges();
   if (!(Options & sDoNotWriteEnhStereo)) AddEnhStereoToPropsBlock(Table, CollectMolEnhStereo(*Work));
   ParentLinesAfterTypeLines(Table);
+}
+
+void TCTabWriter::WriteLinkNodes(const TSDFMolecule& From) {
+  if (From.LinkNodes.empty()) return;
+  const std::map<int32_t, int32_t> atoms = KeptLineAtoms(*Work);
+  auto on = [&atoms](int32_t Line) {
+    const auto it = atoms.find(Line);
+    return it == atoms.end() ? 0 : it->second;
+  };
+  // "M  LIN": the atom, its largest repeat and its two outer atoms, four entries a line; a node
+  // whose atoms the molecule lost is left out. KeptBeyondV2000 refused the others already.
+  std::vector<std::array<int32_t, 4>> entries;
+  for (const TKeptLinkNode& l : From.LinkNodes) {
+    const std::array<int32_t, 4> e{on(l.Atom), l.Max, on(l.Bonds[0].second), on(l.Bonds[1].second)};
+    if (e[0] && e[2] && e[3]) entries.push_back(e);
+  }
+  for (size_t k = 0; k < entries.size(); k += 4) {
+    const size_t count = std::min<size_t>(4, entries.size() - k);
+    std::u16string line = std::u16string(LinkNodeKey) + IntFieldText(int32_t(count), 3);
+    for (size_t j = k; j < k + count; ++j)
+      for (int32_t v : entries[j]) line += IntFieldText(v, 4);
+    Table.EnsureProperties().Add(TMolProperty::InitLine(LinkNodeKey, line));
+  }
 }
 
 void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
@@ -319,6 +347,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
   if (A.Isotope != 0) Table.SetIsotope(i, A.Isotope);
   WriteValenceField(A, *line);
   if (!A.AtomLabel.empty()) Table.SetAttr(AtomLabelKey, i, A.AtomLabel);
+  if (int32_t point = 0; TryParseInt(Work->GetAtomExtAttrValue(i, AttachPointAttr), point))
+    Table.SetProperty(AttachPointKey, i, point);
 
   std::u16string labelText;
   if (LabelMolfileText(*Work, A.Num, labelText)) Table.AddMultiLineProp(LabelMolfileKey, A.Num, labelText);

@@ -186,6 +186,7 @@ bool TCTFLineReader::ReadLineView(TTextFile& T, std::u16string_view& S) {
     return false;
   }
   const std::string_view raw = T.ReadLineView();
+  ++FTaken;
   TWorkCount::Add(TCountedWork::LineRead);
   if (WidenPlainAscii(raw, line)) {
     length = raw.size();
@@ -200,6 +201,7 @@ bool TCTFLineReader::ReadLineView(TTextFile& T, std::u16string_view& S) {
 void TCTFLineReader::Restart() {
   UngetLevel = 0;
   FNewest = 0;
+  FTaken = 0;
   for (size_t& length : FLengths) length = 0;
 }
 

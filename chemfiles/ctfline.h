@@ -65,6 +65,9 @@ public:
   // The line the last read answered, a line given back included (PrevStr(0) is then a later
   // one); valid until the next read.
   std::u16string_view LastRead() const { return PrevStr(std::min(UngetLevel, HistoryDepth - 1)); }
+  // The number of the line the last read answered, counted from 1 at the last Restart (the
+  // record's first line where a record restarts it): refusals name lines by it.
+  int64_t LineNumber() const { return FTaken - UngetLevel; }
   int32_t UngetLevel = 0;
 
 private:
@@ -74,7 +77,8 @@ private:
   std::u16string FLines[HistoryDepth];
   size_t FLengths[HistoryDepth] = {};
   int32_t FNewest = 0;
-
+  // Lines taken from the file since the last Restart.
+  int64_t FTaken = 0;
 };
 
 // ---- Field formatters ----

@@ -4,12 +4,15 @@
 // atom lists next to query bonds, aromatic rings, labels on atoms with hydrogens or a charge,
 // a multiple group of 51 copies, a superatom inside polymer brackets, a V3000 label
 // holding "=" or ending in "-", polymer groups without brackets, a data group of three lines,
-// and a multiple group of 1,000 copies (built by AlkanediolMulV3000). Beside them, files that
-// disagree with themselves (a record of header lines alone), which the reader must refuse, a multiple group without parent atoms, and labels, data
-// fields and values the writers once changed or cut (tools/molrewrite.cpp adds variants). Read with our reader and
-// written again, each must read the same in other programs (tools/interop_check.py) and here.
-// chemfiles/all_fixtures.h lists them with the others (the interop test and the fuzz targets' seeds
-// are written from it).
+// and a multiple group of 1,000 copies (built by AlkanediolMulV3000); enhanced stereo inside
+// superatoms and residues, attachment points and link nodes, which writes once lost; reactions,
+// RD and R-group files whose header is not their first line and molfiles joined without "$$$$",
+// which the reader once read as their first molecule. Beside them, files that
+// disagree with themselves (a record of header lines alone), which the reader must refuse, a
+// multiple group without parent atoms, and labels, data fields and values the writers once changed
+// or cut (tools/molrewrite.cpp adds variants). Read with our reader and written again, each must
+// read the same in other programs (tools/interop_check.py) and here. chemfiles/all_fixtures.h lists
+// them with the others (the interop test and the fuzz targets' seeds are written from it).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -973,5 +976,477 @@ inline std::string AlkanediolMulV3000(int N) {
   s += "M  V30 " + line + "\nM  V30 END SGROUP\nM  V30 END CTAB\nM  END\n";
   return s;
 }
+
+// Alanine methyl ester as RDKit writes it, its alanine part a superatom that holds an AND1 centre.
+inline constexpr std::string_view k_and1_in_superatom_v3000 =
+    R"MOL(alanine methyl ester, an AND1 centre in a superatom
+     RDKit          2D
+
+  0  0  0  0  0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 7 6 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 1.508566 -1.638113 0.000000 0
+M  V30 2 C 1.180265 -0.174481 0.000000 0
+M  V30 3 C 2.283657 0.841652 0.000000 0
+M  V30 4 C -0.251428 0.273019 0.000000 0
+M  V30 5 O -0.579728 1.736651 0.000000 0
+M  V30 6 O -1.354820 -0.743114 0.000000 0
+M  V30 7 C -2.786513 -0.295614 0.000000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3 CFG=3
+M  V30 3 1 2 4
+M  V30 4 2 4 5
+M  V30 5 1 4 6
+M  V30 6 1 6 7
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(5 1 2 3 4 5) XBONDS=(1 5) LABEL=Ala SAP=(3 4 6 1)
+M  V30 END SGROUP
+M  V30 BEGIN COLLECTION
+M  V30 MDLV30/STERAC1 ATOMS=(1 2)
+M  V30 END COLLECTION
+M  V30 END CTAB
+M  END
+)MOL";
+
+// An OR1 centre inside a superatom, an absolute centre outside it.
+inline constexpr std::string_view k_or1_in_superatom_abs_v3000 =
+    R"MOL(an OR1 centre in a superatom beside an absolute one
+     RDKit          2D
+
+  0  0  0  0  0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 10 9 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 2.839348 -1.490169 0.000000 0
+M  V30 2 C 2.356394 -0.070044 0.000000 0
+M  V30 3 C 3.344782 1.058269 0.000000 0
+M  V30 4 C 0.885053 0.221769 0.000000 0
+M  V30 5 O 0.402099 1.641894 0.000000 0
+M  V30 6 N -0.103335 -0.906544 0.000000 0
+M  V30 7 C -1.574676 -0.614731 0.000000 0
+M  V30 8 C -2.563064 -1.743044 0.000000 0
+M  V30 9 C -2.057630 0.805394 0.000000 0
+M  V30 10 C -3.528971 1.097207 0.000000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3 CFG=3
+M  V30 3 1 2 4
+M  V30 4 2 4 5
+M  V30 5 1 4 6
+M  V30 6 1 6 7
+M  V30 7 1 7 8 CFG=1
+M  V30 8 1 7 9
+M  V30 9 1 9 10
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(5 1 2 3 4 5) XBONDS=(1 5) LABEL=Xaa SAP=(3 4 6 1)
+M  V30 END SGROUP
+M  V30 BEGIN COLLECTION
+M  V30 MDLV30/STEREL1 ATOMS=(1 2)
+M  V30 MDLV30/STEABS ATOMS=(1 7)
+M  V30 END COLLECTION
+M  V30 END CTAB
+M  END
+)MOL";
+
+// Ala-Gly as residues of class AA, the alanine racemic (AND1).
+inline constexpr std::string_view k_racemic_ala_residue_v3000 =
+    R"MOL(Ala-Gly, its Ala residue racemic (AND1)
+  -ZYXDRAW-01012412002D
+
+  0  0  0  0  0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 10 9 2 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 1.299038 2.250000 0.000000 0
+M  V30 2 C 1.299038 0.750000 0.000000 0
+M  V30 3 C 2.598076 -0.000000 0.000000 0
+M  V30 4 O 2.598076 -1.500000 0.000000 0
+M  V30 5 C 0.000000 0.000000 0.000000 0
+M  V30 6 N 3.897114 0.750000 0.000000 0
+M  V30 7 C 5.196152 -0.000000 0.000000 0
+M  V30 8 C 6.495191 0.750000 0.000000 0
+M  V30 9 O 6.495191 2.250000 0.000000 0
+M  V30 10 O 7.794229 -0.000000 0.000000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 2 5 CFG=3
+M  V30 5 1 6 7
+M  V30 6 1 7 8
+M  V30 7 2 8 9
+M  V30 8 1 3 6
+M  V30 9 1 8 10
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(5 1 2 3 4 5) XBONDS=(1 8) LABEL=Ala CLASS=AA -
+M  V30 SAP=(3 3 6 Br)
+M  V30 2 SUP 0 ATOMS=(5 6 7 8 9 10) XBONDS=(1 8) LABEL=Gly CLASS=AA -
+M  V30 SAP=(3 6 3 Al)
+M  V30 END SGROUP
+M  V30 BEGIN COLLECTION
+M  V30 MDLV30/STERAC1 ATOMS=(1 2)
+M  V30 END COLLECTION
+M  V30 END CTAB
+M  END
+)MOL";
+
+// Ethyl with attachment points 1 and 2 ("M  APO"), as an R-group member is drawn.
+inline constexpr std::string_view k_ethyl_attachment_points = R"MOL(ethyl, attachment points 1 and 2
+  -ZYXDRAW-01012412002D
+
+  2  1  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+M  APO  2   1   1   2   2
+M  END
+)MOL";
+
+// Hydroxymethyl with both attachment points on its carbon (ATTCHPT=-1).
+inline constexpr std::string_view k_methanol_attachment_points_v3000 =
+    R"MOL(hydroxymethyl, both attachment points on its carbon
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 2 1 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 0.0000 0.0000 0.0000 0 ATTCHPT=-1
+M  V30 2 O 1.2990 0.7500 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 END BOND
+M  V30 END CTAB
+M  END
+)MOL";
+
+// HO-[CH2]1-4-OH: a link node ("M  LIN").
+inline constexpr std::string_view k_glycol_link_node = R"MOL(HO-[CH2]1-4-OH, a link node
+  -ZYXDRAW-01012412002D
+
+  3  2  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+M  LIN  1   2   4   1   3
+M  END
+)MOL";
+
+// HO-[CH2]2-5-OH: a link node repeated from twice, which only V3000 holds.
+inline constexpr std::string_view k_glycol_link_node_v3000 =
+    R"MOL(HO-[CH2]2-5-OH, a link node repeated from twice
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 3 2 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 O 0.0000 0.0000 0.0000 0
+M  V30 2 C 1.2990 0.7500 0.0000 0
+M  V30 3 O 2.5980 0.0000 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 END BOND
+M  V30 LINKNODE 2 5 2 2 1 2 3
+M  V30 END CTAB
+M  END
+)MOL";
+
+// Files of other kinds whose header is not their first line, and two molfiles without a
+// "$$$$" between them: our reader refuses each by name (RDKit refuses all but the joined ones,
+// whose first molecule it reads).
+
+// The reaction L-alanine to acetic acid as RDKit writes it, after a UTF-8 byte-order mark.
+inline constexpr std::string_view k_reaction_after_bom = "\xEF\xBB\xBF"
+                                                         R"MOL($RXN
+
+      RDKit
+
+  1  1
+$MOL
+
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  6
+  2  4  1  0
+  4  5  2  0
+  4  6  1  0
+M  END
+$MOL
+
+     RDKit          2D
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  2  4  1  0
+M  END
+)MOL";
+
+// The same after a blank line.
+inline constexpr std::string_view k_reaction_after_blank = R"MOL(
+$RXN
+
+      RDKit
+
+  1  1
+$MOL
+
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  6
+  2  4  1  0
+  4  5  2  0
+  4  6  1  0
+M  END
+$MOL
+
+     RDKit          2D
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  2  4  1  0
+M  END
+)MOL";
+
+// The same after a comment line.
+inline constexpr std::string_view k_reaction_after_comment = R"MOL(# from a notebook
+$RXN
+
+      RDKit
+
+  1  1
+$MOL
+
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  6
+  2  4  1  0
+  4  5  2  0
+  4  6  1  0
+M  END
+$MOL
+
+     RDKit          2D
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  2  4  1  0
+M  END
+)MOL";
+
+// The same after a "$$$$" line.
+inline constexpr std::string_view k_reaction_after_dollars = R"MOL($$$$
+$RXN
+
+      RDKit
+
+  1  1
+$MOL
+
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  6
+  2  4  1  0
+  4  5  2  0
+  4  6  1  0
+M  END
+$MOL
+
+     RDKit          2D
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  2  4  1  0
+M  END
+)MOL";
+
+// An RD file of one alanine record after a byte-order mark.
+inline constexpr std::string_view k_rdfile_after_bom = "\xEF\xBB\xBF"
+                                                       R"MOL($RDFILE 1
+$DATM    12/17/26 10:00
+$MFMT
+
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  6
+  2  4  1  0
+  4  5  2  0
+  4  6  1  0
+M  END
+)MOL";
+
+// An R-group query file ($MDL) after a blank line.
+inline constexpr std::string_view k_rgroup_file_after_blank = R"MOL(
+$MDL  REV  1
+$MOL
+$HDR
+
+
+
+$END HDR
+$CTAB
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  6
+  2  4  1  0
+  4  5  2  0
+  4  6  1  0
+M  END
+$END CTAB
+$END MOL
+)MOL";
+
+// L-alanine and water as RDKit writes them, one after the other with no "$$$$".
+inline constexpr std::string_view k_alanine_water_joined = R"MOL(
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  6
+  2  4  1  0
+  4  5  2  0
+  4  6  1  0
+M  END
+
+     RDKit          2D
+
+  1  0  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+M  END
+)MOL";
+
+// Two V3000 L-alanines with no "$$$$" between them.
+inline constexpr std::string_view k_alanine_twice_joined_v3000 = R"MOL(
+     RDKit          2D
+
+  0  0  0  0  0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 6 5 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 1.299038 2.250000 0.000000 0
+M  V30 2 C 1.299038 0.750000 0.000000 0
+M  V30 3 C 0.000000 0.000000 0.000000 0
+M  V30 4 C 2.598076 -0.000000 0.000000 0
+M  V30 5 O 2.598076 -1.500000 0.000000 0
+M  V30 6 O 3.897114 0.750000 0.000000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3 CFG=3
+M  V30 3 1 2 4
+M  V30 4 2 4 5
+M  V30 5 1 4 6
+M  V30 END BOND
+M  V30 END CTAB
+M  END
+
+     RDKit          2D
+
+  0  0  0  0  0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 6 5 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 1.299038 2.250000 0.000000 0
+M  V30 2 C 1.299038 0.750000 0.000000 0
+M  V30 3 C 0.000000 0.000000 0.000000 0
+M  V30 4 C 2.598076 -0.000000 0.000000 0
+M  V30 5 O 2.598076 -1.500000 0.000000 0
+M  V30 6 O 3.897114 0.750000 0.000000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3 CFG=3
+M  V30 3 1 2 4
+M  V30 4 2 4 5
+M  V30 5 1 4 6
+M  V30 END BOND
+M  V30 END CTAB
+M  END
+)MOL";
 
 } // namespace interoptest

@@ -100,6 +100,8 @@ struct TOtherFileKind {
 };
 constexpr TOtherFileKind kOtherFileKinds[] = {
     {u"$RXN", u"a reaction file (its reactants and products), not a molfile"},
+    {u"$MOL", u"a molecule of a reaction or R-group query file, not a molfile"},
+    {u"$RGP", u"an R-group definition of an R-group query file, not a molfile"},
     {u"$RDFILE", u"an RD file (records of reactions or molecules), not a molfile"},
     {u"$DATM", u"an RD file (records of reactions or molecules), not a molfile"},
     {u"$RFMT", u"a reaction record of an RD file, not a molfile"},
@@ -109,28 +111,51 @@ constexpr TOtherFileKind kOtherFileKinds[] = {
      u"not read"},
 };
 
+// A line without the byte-order mark that leads it: UTF-8's, read as its three code-page
+// characters or as the one character.
+std::u16string_view WithoutUtf8Mark(std::u16string_view Line) {
+  if (Line.starts_with(u"\u00EF\u00BB\u00BF")) return Line.substr(3);
+  if (Line.starts_with(u"\uFEFF")) return Line.substr(1);
+  return Line;
+}
+
+// The refusal of line No (1-based) of a record when it leads one of the files above (after a
+// byte-order mark); empty for any other line.
+std::u16string OtherKindRefusal(std::u16string_view Line, int64_t No) {
+  const std::u16string_view text = TrimView(WithoutUtf8Mark(Line));
+  const std::u16string_view word = text.substr(0, text.find(u' '));
+  for (const TOtherFileKind& k : kOtherFileKinds)
+    if (word == k.Word)
+      return u"line " + IntStr(No) + u" (\"" + std::u16string(text) + u"\"): " +
+             std::u16string(k.What);
+  return {};
+}
+
 // The refusal of a record whose first line is First: one of the files above, or UTF-16 text
-// (its characters each followed or led by a NUL byte), where a molfile is 8-bit text; empty
-// for any other line.
+// (its characters each followed or led by a NUL byte, or its byte-order mark), where a
+// molfile is 8-bit text; empty for any other line.
 std::u16string RecordKindRefusal(std::u16string_view First) {
   const size_t nuls = static_cast<size_t>(std::count(First.begin(), First.end(), u'\0'));
-  if (nuls > 0) {
+  // UTF-16's mark, read as two code-page characters: known also where the first line is empty
+  // (its NULs then stand on the next).
+  const bool marked = First.starts_with(u"\u00FF\u00FE") || First.starts_with(u"\u00FE\u00FF");
+  if (nuls > 0 || marked) {
     // The name as the UTF-16 text spells it where its letters are ASCII, its byte-order mark
     // left out.
     std::u16string name(First);
     while (!name.empty() &&
            (name[0] == 0 || name[0] == 0xFE || name[0] == 0xFF || name[0] == 0xFEFF))
       name.erase(0, 1);
+    if (marked && nuls == 0)
+      return u"line 1: UTF-16's byte-order mark: the file is UTF-16 text, where a molfile is "
+             u"8-bit text";
     const bool utf16 = 2 * nuls + 2 >= First.size();
     return RecordNamed(name) + u"line 1: " +
            (utf16 ? u"NUL bytes between its characters: the file is UTF-16 text, where a "
                     u"molfile is 8-bit text"
                   : u"a NUL byte, which no text line holds");
   }
-  const std::u16string_view word = TrimView(First).substr(0, TrimView(First).find(u' '));
-  for (const TOtherFileKind& k : kOtherFileKinds)
-    if (word == k.Word) return u"line 1 (\"" + TrimStr(First) + u"\"): " + std::u16string(k.What);
-  return {};
+  return OtherKindRefusal(First, 1);
 }
 
 } // namespace
@@ -313,12 +338,20 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   static_assert(kHeaderWindow <= TCTFLineReader::HistoryDepth);
   std::array<std::u16string_view, kHeaderWindow> lines;
   int32_t read = 0;
+  int64_t firstLine = 0;
   // Never past the record's "$$$$": lines read beyond it would be lost to the next record.
   for (std::u16string_view v; read < kHeaderWindow && Reader.ReadLineView(T, v);) {
+    if (read == 0) firstLine = Reader.LineNumber();
     lines[read++] = v;
     if (IsRecordEnd(v)) break;
   }
   if (read == 0) return false;
+  // A line before the counts line that leads another kind of file (a reaction after a blank or
+  // comment line, an RD file after a byte-order mark) makes the record that file: the search
+  // below would find its first molecule's table.
+  auto otherKind = [&](std::u16string_view Line, int64_t No) {
+    if (std::u16string why = OtherKindRefusal(Line, No); !why.empty()) throw ECTabFail(why);
+  };
   // The lines before the record's end.
   const int32_t n = IsRecordEnd(lines[read - 1]) ? read - 1 : read;
   // A refused record is named by its first line.
@@ -361,6 +394,7 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   };
   int32_t counts = find(true); // 0-based index into lines
   if (counts < 0) counts = find(false);
+  for (int32_t k = 0; k < (counts >= 0 ? counts : n); ++k) otherKind(lines[k], firstLine + k);
   if (counts >= 0) {
     for (int32_t k = std::max(0, counts - kHeaderLines); k < counts; ++k) header[headerCount++] = lines[k];
     giveBack = read - counts;
@@ -377,6 +411,7 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
     for (;;) {
       std::u16string x;
       if (!Reader.ReadLine(T, x) || IsRecordEnd(x)) return refuse(first);
+      if (!IsCountsLikeLine(candidate, &x)) otherKind(x, Reader.LineNumber());
       if (IsCountsLikeLine(candidate, &x)) {
         slid = window;
         giveBack = 2;
@@ -542,10 +577,12 @@ public:
     }
     const auto u = static_cast<unsigned char>(C);
     if (FHead.size() < kShownName) FHead += static_cast<char16_t>(u);
-    if (u >= 33) {
-      FBlank = false;
-      if (FLength >= SDFRecordEnd.size()) FTailBlank = false;
-    }
+    // A no-break space is a blank (0xA0 of the code page, C2 A0 of UTF-8): a line of them
+    // after the last "$$$$" starts no record.
+    const bool nbspLead = u == 0xC2 && !FAfterC2;
+    if (FAfterC2 && u != 0xA0) Visible();
+    FAfterC2 = nbspLead;
+    if (u >= 33 && u != 0xA0 && !nbspLead) Visible();
     ++FLength;
   }
 
@@ -558,9 +595,20 @@ public:
   }
 
 private:
+  // A character of the line other than a blank.
+  void Visible() {
+    FBlank = false;
+    if (FLength >= SDFRecordEnd.size()) FTailBlank = false;
+  }
   void EndLine(int64_t EndOffset) {
+    if (FAfterC2) Visible();
+    FAfterC2 = false;
     ++FLine;
     const bool end = FTailBlank && std::u16string_view(FHead).starts_with(SDFRecordEnd);
+    if (Outline.Records <= 1 && Outline.FirstMolfileBytes == 0 && TrimStr(FHead) == MEndKey) {
+      Outline.FirstMolfileBytes = EndOffset;
+      FMolfileEndLine = FLine;
+    }
     if (FLine == FSegmentStart) FSegmentName = TrimStr(FHead);
     if (end) {
       if (FInRecord && Outline.Records == 1) {
@@ -584,14 +632,18 @@ private:
   void ExtendLineEnd(int64_t EndOffset) {
     FAfterCR = 0;
     if (FFirstEndLine == FLine) Outline.FirstRecordBytes = EndOffset;
+    if (FMolfileEndLine == FLine) Outline.FirstMolfileBytes = EndOffset;
   }
 
   int64_t FLine = 0;         // lines ended
   int64_t FSegmentStart = 1; // the first line after the last record's end
   int64_t FFirstEndLine = -1;
+  int64_t FMolfileEndLine = -1; // the first record's "M  END" line
   int32_t FAfterCR = 0; // 1 after a CR, 2 after CR CR
   size_t FLength = 0;   // characters of the line so far
   bool FBlank = true, FTailBlank = true, FInRecord = false;
+  // The last byte was C2, which with A0 after it is UTF-8's no-break space.
+  bool FAfterC2 = false;
   std::u16string FHead, FSegmentName;
 };
 
@@ -617,6 +669,35 @@ TSDFileOutline OutlineSDFile(TBaseStream& Stream) {
 }
 
 // ---- TSDFRecord ----
+
+namespace {
+
+// Why the lines after a molfile's M  END are a second molfile (a counts line among the lines
+// before the first data item or the record's end), which a record without "$$$$" between them
+// would lose; empty where they are none. The lines looked at are given back.
+std::u16string SecondMolfileRefusal(TTextFile& T, TCTFLineReader& Reader) {
+  std::array<std::u16string, kHeaderWindow> lines;
+  std::array<int64_t, kHeaderWindow> numbers{};
+  int32_t read = 0;
+  for (std::u16string s; read < kHeaderWindow && Reader.ReadLine(T, s);) {
+    numbers[size_t(read)] = Reader.LineNumber();
+    lines[size_t(read++)] = s;
+    if (StrStartsWith(s, kDataItemsLead) || IsRecordEnd(s)) break;
+  }
+  std::u16string why;
+  for (int32_t k = 0; k < read && why.empty(); ++k) {
+    if (StrStartsWith(lines[size_t(k)], kDataItemsLead) || IsRecordEnd(lines[size_t(k)])) break;
+    const std::u16string* next = k + 1 < read ? &lines[size_t(k) + 1] : nullptr;
+    if (IsCountsLikeLine(lines[size_t(k)], next))
+      why = u"line " + IntStr(numbers[size_t(k)]) + u" (\"" + TrimStr(lines[size_t(k)]) +
+            u"\"): the counts line of a second molfile after the first's M  END, with no $$$$ "
+            u"between them";
+  }
+  if (read > 0) Reader.Rollback(read - 1);
+  return why;
+}
+
+} // namespace
 
 TSDFRecord::TSDFRecord(const TMolFile* MF)
     : MolFile(MF ? TMolFile::Copy(MF) : std::make_unique<TMolFile>()) {}
@@ -671,6 +752,8 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
     try {
       if (!otherKind.empty()) throw ECTabFail(otherKind);
       r->MolFile = TMolFile::Read(T, false, &reader);
+      if (std::u16string why = SecondMolfileRefusal(T, reader); !why.empty())
+        throw ECTabFail(RecordNamed(r->MolFile->GetMolName()) + why);
     } catch (const ECTabFail&) {
       skipRest();
       throw;

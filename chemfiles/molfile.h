@@ -144,6 +144,9 @@ using TSDFDataItems = TCollOf<TSDFDataItem>;
 struct TSDFileOutline {
   int64_t Records = 0;
   int64_t FirstRecordBytes = 0;
+  // The bytes of the first record up to the end of its molfile's "M  END" line; the rest of
+  // the record is its data items. 0 where the record has no such line.
+  int64_t FirstMolfileBytes = 0;
   int64_t SecondRecordLine = 0;
   std::u16string SecondRecordName;
 };

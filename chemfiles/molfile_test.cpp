@@ -5,6 +5,8 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "core/clock.h"
+#include "core/memstreams.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -232,6 +234,93 @@ TEST(SDFRecord, OtherFilesAndUtf16TextAreRefusedNamingTheirFirstLine) {
     if (c.Utf16) continue;
     EXPECT_EQ(TSDFRecord::Read(in.F, false)->MolFile->GetMolName(), u"ethanol");
   }
+}
+
+// The record's kind is decided wherever its header stands: a reaction, RD or R-group query file
+// after a byte-order mark, a blank or comment line, or a "$$$$" line is refused naming the line
+// that leads it, never read as the first molecule the header search reaches; so are a UTF-16
+// file whose first line is empty (known by its byte-order mark) and two molfiles without a
+// "$$$$" between them (naming the second's counts line). A molfile that merely follows blank
+// lines still reads.
+TEST(SDFRecord, AFileIsReadAsWhatItIsWhereverItsHeaderStands) {
+  const std::string molecule = "ethanol\n  test\n\n" + kTwoAtoms;
+  const std::string reaction = "$RXN\n\n  test\n\n  1  1\n$MOL\n" + molecule + "$MOL\n" + molecule;
+  const std::string rd = "$RDFILE 1\n$DATM    01/01/24 12:00\n$MFMT\n" + molecule;
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string v3000 =
+      "alanine\n  test\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n"
+      "M  V30 END CTAB\nM  END\n";
+  const struct {
+    const char* What;
+    std::string Text;
+    std::u16string Why; // empty: the molecule reads
+  } cases[] = {
+      {"a reaction after a byte-order mark", bom + reaction,
+       u"line 1 (\"$RXN\"): a reaction file (its reactants and products), not a molfile"},
+      {"a reaction after a blank line", "\n" + reaction,
+       u"line 2 (\"$RXN\"): a reaction file (its reactants and products), not a molfile"},
+      {"a reaction after a comment line", "# from a notebook\n" + reaction,
+       u"line 2 (\"$RXN\"): a reaction file (its reactants and products), not a molfile"},
+      {"a reaction after a $$$$ line", "$$$$\n" + reaction,
+       u"line 2 (\"$RXN\"): a reaction file (its reactants and products), not a molfile"},
+      {"an RD file after a byte-order mark", bom + rd,
+       u"line 1 (\"$RDFILE 1\"): an RD file (records of reactions or molecules), not a molfile"},
+      {"an R-group query file after a blank line",
+       "\n$MDL  REV  1\n$MOL\n$HDR\nphenyl R1\n\n\n$END HDR\n$CTAB\n" + kTwoAtoms + "$END CTAB\n",
+       u"line 2 (\"$MDL  REV  1\"): an R-group query file, whose R-group definitions ($RGP blocks) "
+       u"the molfile reader does not read"},
+      {"a reaction's molecule block", "\n$MOL\n" + molecule,
+       u"line 2 (\"$MOL\"): a molecule of a reaction or R-group query file, not a molfile"},
+      {"UTF-16 whose first line is empty",
+       std::string("\xFF\xFE\r\0\n\0", 6) + std::string("e\0t\0h\0\n\0", 8),
+       u"line 1: UTF-16's byte-order mark: the file is UTF-16 text, where a molfile is 8-bit "
+       u"text"},
+      {"two molfiles without $$$$", molecule + molecule,
+       u"record \"ethanol\", line 12 (\"2  1  0  0  0  0  0  0  0  0999 V2000\"): the counts line "
+       u"of a second molfile after the first's M  END, with no $$$$ between them"},
+      {"two V3000 molfiles without $$$$", v3000 + v3000,
+       u"record \"alanine\", line 15 (\"0  0  0     0  0  0  0  0  0999 V3000\"): the counts line "
+       u"of a second molfile after the first's M  END, with no $$$$ between them"},
+      {"a molfile after blank lines", "\n\n\n" + molecule, u""},
+      {"a molfile after a byte-order mark", bom + molecule, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTextIn in(c.Text + "$$$$\n" + molecule + "$$$$\n");
+    try {
+      auto r = TSDFRecord::Read(in.F, false);
+      EXPECT_TRUE(c.Why.empty()) << "read";
+      ASSERT_TRUE(r->MolFile);
+      EXPECT_EQ(r->MolFile->CTab->AtomLineCount(), 2);
+    } catch (const ECTabFail& e) {
+      EXPECT_EQ(e.Message(), c.Why) << Narrow(e.Message());
+    }
+  }
+}
+
+// The outline counts records as the search reads them: a line of no-break spaces (the code
+// page's and UTF-8's) after the last "$$$$" starts none; the molfile's bytes end with its
+// "M  END" line, the data items after it.
+TEST(SDFRecord, TheOutlineCountsRecordsAndTheMolfilesBytes) {
+  const std::string molecule = "ethanol\n  test\n\n" + kTwoAtoms;
+  const std::string items = "> <SPECTRUM>\n1 2 3\n\n$$$$\n";
+  for (const std::string& tail :
+       {std::string("\xA0\n"), std::string("\xC2\xA0\r\n"), std::string(" \xA0 \n")}) {
+    SCOPED_TRACE(Narrow(plat::Utf8ToUtf16(tail)));
+    TMemStream s;
+    const std::string text = molecule + items + tail;
+    s.Write(text.data(), int32_t(text.size()));
+    const TSDFileOutline o = OutlineSDFile(s);
+    EXPECT_EQ(o.Records, 1);
+    EXPECT_EQ(o.FirstMolfileBytes, int64_t(molecule.size()));
+    EXPECT_EQ(o.FirstRecordBytes, int64_t(molecule.size() + items.size()));
+  }
+  // A line of any other character after the end is a second record.
+  TMemStream s;
+  const std::string text = molecule + items + "\xC2\xA1\n";
+  s.Write(text.data(), int32_t(text.size()));
+  EXPECT_EQ(OutlineSDFile(s).Records, 2);
 }
 
 TEST(SDFRecord, RecordOfItemsOnly) {

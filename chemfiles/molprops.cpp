@@ -104,6 +104,11 @@ std::unique_ptr<TMolProperty> TMolProperty::CreateAttr(std::u16string_view AName
 
 std::unique_ptr<TMolProperty> TMolProperty::InitMEnd() { return NewProperty(MEndKey, MEndKey); }
 
+std::unique_ptr<TMolProperty> TMolProperty::InitLine(std::u16string_view AName,
+                                                     std::u16string_view Line) {
+  return NewProperty(AName, Line);
+}
+
 std::unique_ptr<TMolProperty> TMolProperty::InitAlias(int32_t AtomNum, std::u16string_view Alias) {
   auto p = NewProperty(AliasKey, std::u16string(AliasKey) + IntFieldText(AtomNum, 3), 2);
   p->Insert(Alias);

@@ -58,6 +58,9 @@ public:
   static std::unique_ptr<TMolProperty> CreateAttr(std::u16string_view AName, double Value,
                                                   int32_t ObjNum);
   static std::unique_ptr<TMolProperty> InitMEnd();
+  // A property of one line, as made by the caller.
+  static std::unique_ptr<TMolProperty> InitLine(std::u16string_view AName,
+                                                std::u16string_view Line);
   static std::unique_ptr<TMolProperty> InitAlias(int32_t AtomNum, std::u16string_view Alias);
   static std::unique_ptr<TMolProperty> InitVProp(int32_t AtomNum, std::u16string_view Text);
   // Symbols cut or padded to 4 characters.

@@ -426,6 +426,64 @@ std::u16string TSDFMolecule::DataValueBeyondV2000() const {
   return {};
 }
 
+std::u16string LinkNodeRefusal(const TKeptLinkNode& L, int32_t AtomLines) {
+  const std::u16string head = u"link node on atom " + IntStr(L.Atom) + u": ";
+  auto line = [AtomLines](int32_t N) { return N >= 1 && N <= AtomLines; };
+  if (!line(L.Atom)) return head + u"no such atom line";
+  if (L.Min < 1 || L.Max < L.Min)
+    return head + u"repeated " + IntStr(L.Min) + u" to " + IntStr(L.Max) +
+           u" times, where the format counts from 1 up";
+  if (L.Bonds.empty()) return head + u"no bond named";
+  for (auto [in, out] : L.Bonds)
+    if (!line(in) || !line(out))
+      return head + u"a bond to atom " + IntStr(line(in) ? out : in) + u", which is no atom line";
+  return {};
+}
+
+void TSDFMolecule::MarkKeptLines() {
+  if (LinkNodes.empty() && Collections.empty()) return;
+  const TDynInt32Array& lines = FileAtoms(false);
+  auto mark = [&](int32_t Line) {
+    if (const int32_t a = AtomOfLine(lines, Line); a != 0)
+      SetAtomExtAttrValue(a, KeptLineAttr, IntStr(Line));
+  };
+  for (const TKeptLinkNode& l : LinkNodes) {
+    mark(l.Atom);
+    for (auto [in, out] : l.Bonds) mark(in), mark(out);
+  }
+  for (const TKeptCollection& c : Collections) {
+    for (int32_t a : c.Atoms) mark(a);
+    for (auto [a, b] : c.Bonds) mark(a), mark(b);
+  }
+}
+
+std::map<int32_t, int32_t> KeptLineAtoms(const TMolecule& Mol) {
+  std::map<int32_t, int32_t> r;
+  if (!Mol.ExtAttrs()) return r;
+  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
+    int32_t line = 0;
+    if (TryParseInt(Mol.GetAtomExtAttrValue(i, KeptLineAttr), line)) r.emplace(line, i);
+  }
+  return r;
+}
+
+std::u16string TSDFMolecule::KeptBeyondV2000() const {
+  for (const TKeptCollection& c : Collections)
+    return u"the collection " + c.Name + u", which a V2000 table cannot hold";
+  for (const TKeptLinkNode& l : LinkNodes)
+    if (l.Min != 1 || l.Bonds.size() != 2 || l.Bonds[0].first != l.Bonds[1].first)
+      return u"the link node on atom line " + IntStr(l.Atom) + u" (repeated " + IntStr(l.Min) +
+             u" to " + IntStr(l.Max) + u" times, " + IntStr(int32_t(l.Bonds.size())) +
+             u" bonds), which a V2000 table cannot hold";
+  return {};
+}
+
+std::u16string TSDFMolecule::KeptUnwritable() const {
+  for (const TKeptCollection& c : Collections)
+    if (!c.Unkept.empty()) return u"the collection " + c.Name + u": " + c.Unkept;
+  return {};
+}
+
 std::u16string TSDFMolecule::RGroupsBeyondV2000() const {
   if (RGroupDefinitions.empty()) return {};
   constexpr std::u16string_view kBegin = u"BEGIN";
@@ -529,6 +587,8 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->UncountedMultiples = M->UncountedMultiples;
   m->AtomValues = M->AtomValues;
   m->RGroupDefinitions = M->RGroupDefinitions;
+  m->LinkNodes = M->LinkNodes;
+  m->Collections = M->Collections;
   if (M->DataGroups) {
     m->DataGroups = std::make_unique<TSDFSGroups>();
     for (const TSDFSGroup* g : *M->DataGroups)
@@ -611,7 +671,7 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
   const TPropertiesBlock* props = t->Properties();
   if (!props) return false;
   for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) {
-    if (p->Name == AtomListKey || p->Name == u"M  LIN") return true;
+    if (p->Name == AtomListKey || p->Name == LinkNodeKey) return true;
     if (p->Name != u"M  RBC" && p->Name != u"M  SUB" && p->Name != u"M  UNS") continue;
     int32_t cnt = 0, atom = 0, value = 0;
     while (p->GetNextValue(cnt, atom, value))
@@ -871,6 +931,41 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       } else if (key == EnhStereoKey) {
         if (!enhStereo) enhStereo = std::make_unique<TEnhStereoColl>();
         enhStereo->ReadEnhStereoProp(*p);
+      } else if (key == AttachPointKey) {
+        std::u16string why;
+        forEachValue(*p, [&](int32_t N, int32_t V) {
+          if (!why.empty()) return;
+          if (!AtomOf(N))
+            why = IntStr(N) + u", which is no atom line";
+          else if (V < 1 || V > 3)
+            why = IntStr(N) + u" point " + IntStr(V) + u", outside the 1 to 3 the format defines";
+          else
+            SetAtomExtAttrValue(N, AttachPointAttr, IntStr(V));
+        });
+        if (!why.empty()) return RefuseRead(u"\"M  APO\" line: atom " + why);
+      } else if (key == LinkNodeKey) {
+        // Entries of four numbers from column 10: the atom, its largest repeat and the two
+        // outer atoms of its bonds.
+        TDynInt32Array v;
+        const std::u16string line = p->FirstLine();
+        for (size_t at = 9; at + 4 <= line.size(); at += 4) {
+          int32_t x = 0;
+          if (!ParseIntColumns(line, int32_t(at) + 1, 4, x)) break;
+          v.push_back(x);
+        }
+        int32_t count = 0;
+        ParseIntColumns(line, 7, 3, count);
+        if (count < 1 || int32_t(v.size()) < 4 * count)
+          return RefuseRead(u"\"M  LIN\" line \"" + TrimStr(line) + u"\": " + IntStr(count) +
+                            u" link nodes counted, not as many entries of four numbers");
+        for (int32_t k = 0; k < count; ++k) {
+          TKeptLinkNode l;
+          l.Atom = v[size_t(4 * k)], l.Max = v[size_t(4 * k + 1)];
+          l.Bonds = {{l.Atom, v[size_t(4 * k + 2)]}, {l.Atom, v[size_t(4 * k + 3)]}};
+          if (std::u16string why = LinkNodeRefusal(l, n); !why.empty())
+            return RefuseRead(u"\"M  LIN\" line: " + why);
+          LinkNodes.push_back(std::move(l));
+        }
       }
     }
   }
@@ -917,6 +1012,11 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   // Step 6.
   if (MakeRingBondsHook) MakeRingBondsHook(this, false, false);
   SetBeautifulStereos();
+  // The enhanced-stereo groups and the kept lines go on the atoms as the lines number them,
+  // before any group is contracted: a centre inside a superatom carries its label into the
+  // group, and out again when the group is drawn out.
+  if (enhStereo) ApplyEnhStereo(*enhStereo);
+  MarkKeptLines();
   // Step 7.
   if (!DontProcessSGroups && ProcessSGroups2000Hook) ProcessSGroups2000Hook(*this, Table, groups);
   // A group the conversion cannot read refuses the table.
@@ -934,7 +1034,6 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     return line ? &line->DeletedInTMolecule : nullptr;
   });
   // Step 10.
-  if (enhStereo) ApplyEnhStereo(*enhStereo);
   if (ContractSGroupsHook && !ContractSGroupsHook(*this, groups, false)) return false;
   KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);

@@ -144,6 +144,29 @@ inline const std::u16string AliasElementAttr = u"AliasOf";
 // the atom itself ("D" on a hydrogen of mass 2, "Cl" on a chlorine) or an R-group atom's own
 // text ("R2'" on the R# of group 2); the V2000 writer writes it back beside the atom.
 inline const std::u16string AtomAliasAttr = u"Alias";
+// The extended attribute that keeps an atom's attachment points of the file ("M  APO", V3000
+// ATTCHPT): "1", "2" or "3" (both). Atoms carry it into a contracted group and out again, so
+// that both writers write it back.
+inline const std::u16string AttachPointAttr = u"AttachPoint";
+// The extended attribute that keeps the atom line of an atom that a kept link node or
+// collection names: it goes with the atom into a group and out again where the line mark
+// does not, so that a writer finds the atom whatever the molecule became.
+inline const std::u16string KeptLineAttr = u"KeptLine";
+// A link node of the file ("M  LIN", V3000 LINKNODE): its atom repeated Min to Max times
+// between the bonds it names (inner atom, outer atom), all by atom line.
+struct TKeptLinkNode {
+  int32_t Atom = 0, Min = 1, Max = 1;
+  std::vector<std::pair<int32_t, int32_t>> Bonds;
+};
+// A named collection of a V3000 table other than the enhanced-stereo groups ("MDLV30/HILITE"):
+// its atoms and its bonds (as the pairs of atom lines they join); Unkept, where it names items
+// of other kinds (S-groups), says so, and a writer refuses it.
+struct TKeptCollection {
+  std::u16string Name;
+  TDynInt32Array Atoms;
+  std::vector<std::pair<int32_t, int32_t>> Bonds;
+  std::u16string Unkept;
+};
 // The extended attribute that marks an atom of a delocalised group (a haptic bond's ring)
 // that gave the group one of the hydrogens its bonds leave it ("1"): programs that take the
 // bond away keep that hydrogen, so the search refuses the file.
@@ -152,6 +175,12 @@ inline const std::u16string DelocHydrogenAttr = u"DelocH";
 // label ("O-", "NH3+", "13CH3"): its element, mass number and charge (ParseAtomAlias), the
 // hydrogens it may write left to compare once they are counted.
 bool AliasNamesAtom(const TAtom& A, std::u16string_view Text);
+// Why link node L of a table of AtomLines atom lines is none the format defines (an atom
+// line it names the table has not, a repeat below 1, no bond); empty where it is one.
+std::u16string LinkNodeRefusal(const TKeptLinkNode& L, int32_t AtomLines);
+// The atoms of Mol that carry kept atom lines (KeptLineAttr), by line: the written molecule's
+// atom of each line a link node or collection names (the first where copies carry one).
+std::map<int32_t, int32_t> KeptLineAtoms(const TMolecule& Mol);
 // Atom N takes the alias Text read for its line: a wildcard ("*", "$") or a label the atom
 // stands for (its element kept, AliasElementAttr), or beside it where it names the atom
 // itself (AliasNamesAtom) or the atom is an R-group's (AtomAliasAttr).
@@ -311,6 +340,19 @@ public:
   std::vector<std::vector<std::u16string>> RGroupDefinitions;
   // Why a V2000 table cannot hold the molecule: its R-group definitions, named; empty without.
   std::u16string RGroupsBeyondV2000() const;
+  // ---- Link nodes and named collections, which the molecule model has no place for ----
+  // As read, by atom line; their atoms carry KeptLineAttr (MarkKeptLines, which the readers
+  // call before any group is contracted). Kept through Duplicate; the writers write them back
+  // on the atoms that carry those lines, leaving out one whose atoms the molecule lost.
+  std::vector<TKeptLinkNode> LinkNodes;
+  std::vector<TKeptCollection> Collections;
+  void MarkKeptLines();
+  // Why a V2000 table cannot hold them: a collection, or a link node of more than two bonds or
+  // repeated from more than once, named; empty where it can.
+  std::u16string KeptBeyondV2000() const;
+  // Why no table holds them as the molecule is: a collection of items the writers do not keep;
+  // empty where it does.
+  std::u16string KeptUnwritable() const;
   // ---- The points of multiple-group copies folded on reading ----
   // A rewrite draws the copies out again where the file drew them: Unit the folded group's
   // atoms (the molecule's numbers, ascending), Points those of each copy's atoms in turn, in

@@ -94,10 +94,13 @@ uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode) {
   if (const auto* sdf = dynamic_cast<const TSDFMolecule*>(&Mol);
       !V3000Mode && sdf && !sdf->RGroupDefinitions.empty())
     f |= mffRGroupDefs;
+  if (const auto* sdf = dynamic_cast<const TSDFMolecule*>(&Mol);
+      !V3000Mode && sdf && !sdf->KeptBeyondV2000().empty())
+    f |= mffKeptV3000;
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, false)) f |= mffMarkush;
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, true)) f |= mffDelocBonds;
   if (Mol.DistrChargesOrNil() && Mol.DistrChargesOrNil()->Count() > 0) f |= mffDistrCharges;
-  if (V3000Mode && HasEnhStereoGroups(Mol)) f |= mffEnhStereo;
+  if (V3000Mode && HasEnhStereoGroupsWithin(Mol)) f |= mffEnhStereo;
   return f;
 }
 

@@ -444,7 +444,7 @@ void Describe(const TMolecule& M, std::string& Out, const std::string& Indent = 
     Out += Indent + buf;
     if (!a->LongName.empty()) Out += " long \"" + Text(a->LongName) + "\"";
     if (!a->AtomLabel.empty()) Out += " label \"" + Text(a->AtomLabel) + "\"";
-    for (const std::u16string& key : {std::u16string(u"Stereo"), AtomMapAttr})
+    for (const std::u16string& key : {std::u16string(u"Stereo"), AtomMapAttr, AttachPointAttr})
       if (std::u16string v = M.GetAtomExtAttrValue(i, key); !v.empty())
         Out += " " + Text(key) + "=" + Text(v);
     std::vector<std::string> bonds;
@@ -787,50 +787,101 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
   const char* kAtomList = "3 [R ] charge 0 iso 0 rad 0 nH 0 val 0 at 500,0 long \"[C,N,O]\" bonds 2/-5 4/-1";
   const TRoundTripCase cases[] = {
       // The R-group definitions go back after the rebuilt V3000 table; a V2000 one refuses them.
-      {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {},
+      {"R-group query",
+       rttest::k_rgroup_query_v3000,
+       {"7 [R ]", "long \"R1\" bonds 1/5\n"},
+       {},
        {"R#", "RGROUPS=(1 1)",
         "M  V30 END CTAB\r\nM  V30 BEGIN RGROUP 1\r\nM  V30 RLOGIC 0 0 \"\"\r\n",
         "M  V30 1 Cl 4.0000 -2.0000 0.0000 0 ATTCHPT=1\r\nM  V30 END ATOM\r\nM  V30 END CTAB\r\n"
         "M  V30 END RGROUP\r\nM  END\r\n"},
        {},
        u"TCTab: the R-group definitions of the file (RGROUP 1), which a V2000 table cannot hold"},
-      {"nested unknown block", rttest::k_ethanol_nested_block_v3000, {"3 [O ]"}, {}, {}},
-      {"multiple group", rttest::k_propanediol_mul_v3000,
+      // The highlight goes back in a rebuilt V3000 table on the atoms and bonds it names; a
+      // V2000 table refuses it.
+      {"nested unknown block",
+       rttest::k_ethanol_nested_block_v3000,
+       {"3 [O ]"},
+       {},
+       {"M  V30 MDLV30/HILITE ATOMS=(1 3)"},
+       {},
+       u"TCTab: the collection MDLV30/HILITE, which a V2000 table cannot hold"},
+      {"multiple group",
+       rttest::k_propanediol_mul_v3000,
        {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"},
        {"M  STY  1   1 MUL", "M  SCN  1   1 HH ", "M  SAL   1  3   2   4   5", "M  SPA   1  1   2",
         "M  SBL   1  2   1   3", "M  SMT   1 3"},
-       {"1 MUL 0 MULT=3 CONNECT=HH ATOMS=(3 2 4 5) PATOMS=(1 2) XBONDS=(2 1 3)"}, mulAsRead},
-      {"COOH", rttest::k_benzoic_acid_sup, {"long \"COOH\" bonds 1/5>1\n", "\n  3 [O ]"},
-       {"M  STY  1   1 SUP", "M  SAL   1  3   7   8   9", "M  SMT   1 COOH", "M  SAP   1  1   7   1  1"},
+       {"1 MUL 0 MULT=3 CONNECT=HH ATOMS=(3 2 4 5) PATOMS=(1 2) XBONDS=(2 1 3)"},
+       mulAsRead},
+      {"COOH",
+       rttest::k_benzoic_acid_sup,
+       {"long \"COOH\" bonds 1/5>1\n", "\n  3 [O ]"},
+       {"M  STY  1   1 SUP", "M  SAL   1  3   7   8   9", "M  SMT   1 COOH",
+        "M  SAP   1  1   7   1  1"},
        {"SUP 1 LABEL=COOH ATOMS=(3 7 8 9) XBONDS=(1 3) SAP=(3 7 1 1)"}},
-      {"custom label", rttest::k_custom_label_v3000, {"long \"CH2_O|Me\"", "\n  3 [C ]"}, {"M  SMT   1 CH2_O|Me"},
+      {"custom label",
+       rttest::k_custom_label_v3000,
+       {"long \"CH2_O|Me\"", "\n  3 [C ]"},
+       {"M  SMT   1 CH2_O|Me"},
        {"LABEL=\"CH2_O|Me\" ATOMS=(3 8 9 10)", "SAP=(3 8 1 1)"}},
-      {"quoted labels", rttest::k_quoted_labels_v3000, {"label \"C_1|a\"", "long \"Pep_2|b\""},
+      {"quoted labels",
+       rttest::k_quoted_labels_v3000,
+       {"label \"C_1|a\"", "long \"Pep_2|b\""},
        {"M  ZZC   1 C_1|a", "Pep_2|b"},
        {"ZYXNUM=\"C_1|a\"", "ZYXLAB=\"Pep_2|b\""}},
-      {"R-group numbers", rttest::k_rgroups, {"long \"R1\"", "long \"R2\""}, {"M  RGP  2   7   1   8   2"},
+      {"R-group numbers",
+       rttest::k_rgroups,
+       {"long \"R1\"", "long \"R2\""},
+       {"M  RGP  2   7   1   8   2"},
        {" 0 RGROUPS=(1 1)\r\n", " 0 RGROUPS=(1 2)\r\n"}},
-      {"atom maps", rttest::k_ethanol_mapped, {"AAMap=1", "AAMap=2", "AAMap=3"}, {" O   0  0  0  0  0  0  0  0  0  3  0  0"},
+      {"atom maps",
+       rttest::k_ethanol_mapped,
+       {"AAMap=1", "AAMap=2", "AAMap=3"},
+       {" O   0  0  0  0  0  0  0  0  0  3  0  0"},
        {"0.0000 1\r\nM  V30 2 C ", "0.0000 3\r\n"}},
       {"data group", rttest::k_acetic_acid_pka, {"4 [O ]"}, {}, {}},
-      {"absolute stereo", rttest::k_alanine_abs_v3000, {"2 [C ] charge 0 iso 0 rad 0 nH 1 val 0 at 333,-577 Stereo=abs bonds 1/5 3/5 6/25"}, {"M  ZZO   1 abs"},
+      {"absolute stereo",
+       rttest::k_alanine_abs_v3000,
+       {"2 [C ] charge 0 iso 0 rad 0 nH 1 val 0 at 333,-577 Stereo=abs bonds 1/5 3/5 6/25"},
+       {"M  ZZO   1 abs"},
        {"MDLV30/STEABS ATOMS=(1 2)"}},
-      {"query bonds", rttest::k_query_bonds, {"bonds 1/-4 3/-4\n", "bonds 2/-4 4/-7\n", "bonds 3/-7 5/-1\n"},
-       {"  1  2  6  0  0  0  0", "  2  3  6  0  0  0  0", "  3  4  1  0  0  2  0", "  4  5  8  0  0  0  0"},
-       {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"}, {}},
+      {"query bonds",
+       rttest::k_query_bonds,
+       {"bonds 1/-4 3/-4\n", "bonds 2/-4 4/-7\n", "bonds 3/-7 5/-1\n"},
+       {"  1  2  6  0  0  0  0", "  2  3  6  0  0  0  0", "  3  4  1  0  0  2  0",
+        "  4  5  8  0  0  0  0"},
+       {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"},
+       {}},
       // Files other programs once read wrong from our writers (tools/interop_check.py).
-      {"trichloroethane", interoptest::k_trichloroethane_mul,
+      {"trichloroethane",
+       interoptest::k_trichloroethane_mul,
        {"2 [C ] charge 0 iso 0 rad 0 nH 0 val 0", "3 [CL]", "monomer 3 [/3] type 1 brackets 2"},
-       {"M  STY  1   1 MUL", "M  SAL   1  3   3   4   5", "M  SPA   1  1   3", "M  SBL   1  3   2   3   4"},
+       {"M  STY  1   1 MUL", "M  SAL   1  3   3   4   5", "M  SPA   1  1   3",
+        "M  SBL   1  3   2   3   4"},
        {"1 MUL 0 MULT=3 CONNECT=HT ATOMS=(3 3 4 5) PATOMS=(1 3) XBONDS=(3 2 3 4)"}},
-      {"dimethoxyethane", interoptest::k_dimethoxyethane_mul_v3000,
+      {"dimethoxyethane",
+       interoptest::k_dimethoxyethane_mul_v3000,
        {"2 [C ] charge 0 iso 0 rad 0 nH 1 val 0", "monomer 3 4 [eu/2]"},
        {"M  STY  1   1 MUL", "M  SAL   1  4   3   4   5   6", "M  SPA   1  2   3   4"},
-       {"1 MUL 0 MULT=2 ATOMS=(4 3 4 5 6) PATOMS=(2 3 4) XBONDS=(2 2 3)"}, dimethoxyAsRead},
-      {"highlight", interoptest::k_propanol_hilite_v3000, {"4 [O ]"}, {}, {}, hiliteAsRead},
-      {"atom list", interoptest::k_atom_list_query, {kAtomList, "2 [C ] charge 0 iso 0 rad 0 nH 2"},
-       {" L   0  0", "M  ALS   3  3 F C   N   O   "}, {"M  V30 3 [C,N,O] "}},
-      {"atom list V3000", interoptest::k_atom_list_query_v3000, {kAtomList}, {" L   0  0"}, {"M  V30 3 [C,N,O] "}},
+       {"1 MUL 0 MULT=2 ATOMS=(4 3 4 5 6) PATOMS=(2 3 4) XBONDS=(2 2 3)"},
+       dimethoxyAsRead},
+      {"highlight",
+       interoptest::k_propanol_hilite_v3000,
+       {"4 [O ]"},
+       {},
+       {"M  V30 MDLV30/HILITE ATOMS=(3 2 3 4) BONDS=(2 2 3)"},
+       hiliteAsRead,
+       u"TCTab: the collection MDLV30/HILITE, which a V2000 table cannot hold"},
+      {"atom list",
+       interoptest::k_atom_list_query,
+       {kAtomList, "2 [C ] charge 0 iso 0 rad 0 nH 2"},
+       {" L   0  0", "M  ALS   3  3 F C   N   O   "},
+       {"M  V30 3 [C,N,O] "}},
+      {"atom list V3000",
+       interoptest::k_atom_list_query_v3000,
+       {kAtomList},
+       {" L   0  0"},
+       {"M  V30 3 [C,N,O] "}},
   };
   for (const TRoundTripCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -892,6 +943,83 @@ std::map<int, std::string> V2000Types(const std::string& Text) {
     for (int i = 0; i < n; ++i) r[std::stoi(l.substr(9 + 8 * i, 4))] = l.substr(14 + 8 * i, 3);
   }
   return r;
+}
+
+// What other programs' files hold beside the molecule goes back in every rebuilt record:
+// enhanced stereo inside a superatom or a residue, attachment points and link nodes (each once
+// lost); what a V2000 table cannot hold refuses that form by name, and the automatic choice
+// takes V3000.
+TEST_F(RoundTrip, WhatFilesHoldBesideTheMoleculeGoesBack) {
+  const TRoundTripCase cases[] = {
+      // Enhanced stereo inside a superatom and a residue goes out with the atoms that hold it.
+      {"AND1 inside a superatom",
+       interoptest::k_and1_in_superatom_v3000,
+       {"Stereo=&", "long \"Ala\""},
+       {"M  ZZO   1 &", "M  ZZO   1  1   "},
+       {"MDLV30/STERAC1 ATOMS=(1 "}},
+      {"OR1 inside a superatom",
+       interoptest::k_or1_in_superatom_abs_v3000,
+       {"Stereo=or", "Stereo=abs"},
+       {"M  ZZO   2 or"},
+       {"MDLV30/STEREL1 ATOMS=(1 ", "MDLV30/STEABS ATOMS=(1 "}},
+      {"racemic residue",
+       interoptest::k_racemic_ala_residue_v3000,
+       {"Stereo=&"},
+       {"M  ZZO   1 &"},
+       {"MDLV30/STERAC1 ATOMS=(1 "}},
+      // Attachment points and link nodes in both forms; a node only V3000 holds refuses V2000.
+      {"attachment points",
+       interoptest::k_ethyl_attachment_points,
+       {"AttachPoint=1", "AttachPoint=2"},
+       {"M  APO  2   1   1   2   2"},
+       {"ATTCHPT=1", "ATTCHPT=2"}},
+      {"both attachment points",
+       interoptest::k_methanol_attachment_points_v3000,
+       {"AttachPoint=3"},
+       {"M  APO  1   1   3"},
+       {"ATTCHPT=-1"}},
+      {"link node",
+       interoptest::k_glycol_link_node,
+       {"2 [C ]"},
+       {"M  LIN  1   2   4   1   3"},
+       {"M  V30 LINKNODE 1 4 2 2 1 2 3"}},
+      {"link node from twice",
+       interoptest::k_glycol_link_node_v3000,
+       {"2 [C ]"},
+       {},
+       {"M  V30 LINKNODE 2 5 2 2 1 2 3"},
+       {},
+       u"TCTab: the link node on atom line 2 (repeated 2 to 5 times, 2 bonds), which a V2000 "
+       u"table cannot hold"},
+  };
+  for (const TRoundTripCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto first = ReadMol(WithCRLF(c.File));
+    const std::string facts = Described(*first);
+    SCOPED_TRACE(facts);
+    for (const std::string& f : c.Facts) EXPECT_NE(facts.find(f), std::string::npos) << f;
+    EXPECT_EQ(NeedsV3000(*first), !c.V2000Refused.empty() ||
+                                      c.Name == std::string_view("AND1 inside a superatom") ||
+                                      c.Name == std::string_view("OR1 inside a superatom") ||
+                                      c.Name == std::string_view("racemic residue"));
+    const struct {
+      TSDFMolWriteOptionsSet Options;
+      const std::vector<std::string>& Holds;
+    } formats[] = {{0, c.InV2000}, {sExportTo3000Always, c.InV3000}};
+    for (const auto& f : formats) {
+      auto copy = TSDFMolecule::Duplicate(first.get());
+      if (f.Options == 0 && !c.V2000Refused.empty()) {
+        EXPECT_FALSE(copy->RefreshSDF(f.Options));
+        EXPECT_EQ(copy->WriteError, c.V2000Refused);
+        continue;
+      }
+      ASSERT_TRUE(copy->RefreshSDF(f.Options));
+      const std::string text = Written(*copy, f.Options);
+      SCOPED_TRACE(text);
+      for (const std::string& part : f.Holds) EXPECT_NE(text.find(part), std::string::npos) << part;
+      EXPECT_EQ(Described(*ReadMol(text)), facts);
+    }
+  }
 }
 
 } // namespace

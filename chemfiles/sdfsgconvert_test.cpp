@@ -1171,7 +1171,9 @@ TEST_F(SDFSGConvert, ResidueAndGroupFilesReadOnSeveralThreadsAtOnce) {
   // Each read matched its residues with the shared templates, or its group with the standard
   // group.
   EXPECT_NE(alone[0].find(" template"), std::string::npos) << alone[0];
-  EXPECT_NE(alone[1].find(" template"), std::string::npos) << alone[1];
+  // Indigo's Ala templates put their centre in an AND group: each residue keeps its own
+  // (matched with the shared templates all the same, which name it).
+  EXPECT_NE(alone[1].find("Ala sub 5"), std::string::npos) << alone[1];
   EXPECT_NE(alone[2].find("Boc sub 7 group"), std::string::npos) << alone[2];
 
   constexpr int kThreads = 4, kRounds = 8;

@@ -37,8 +37,13 @@ inline constexpr uint32_t BackstopMs = 60'000;
 // draws (49 nitrogen atoms written in a row).
 inline constexpr int64_t Label = 20'000'000;
 
-// Reading: a byte of the file read, which pays for the checks made over the atoms it gives.
+// Reading: a byte of the file's molfile read, which pays for the checks made over the atoms it
+// gives.
 inline constexpr int64_t PerByteRead = 8;
+// A byte of the record's data items read (a spectrum, a text), which the reader keeps and no
+// stage looks at again: what reading it costs (some 15 ns a byte optimised, as 8 MB of a
+// spectrum measured), so that a small structure with a large data item is read.
+inline constexpr int64_t PerDataByteRead = 2;
 // Copies: an atom of the molecule drawn out (a label's, a contracted group's, a counted
 // bracket's copy), which pays for the checks made over it later.
 inline constexpr int64_t PerAtomCopied = 10;

@@ -130,6 +130,9 @@ bool AttachesOnlyAtBackbone(const TAtom* Atom) {
 
 void ReplaceResidueWithTemplate(TMolecule* Mol, TAtom* Atom, TFindEqualTemplateOptions Options) {
   if (!Mol || !Atom) return;
+  // A residue whose centres carry enhanced-stereo labels (a racemic residue) keeps them: no
+  // shared template holds one.
+  if (const TAtomSubMolecule* own = AtomSubMol(Atom); own && own->HasEnhStereo()) return;
   Options &= KnownOptions;
   if (IsBioAtom(Atom) && AttachesOnlyAtBackbone(Atom)) Options |= fetoAllowCheckTauts;
   TDynInt32Array map;

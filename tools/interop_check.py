@@ -20,12 +20,16 @@ groups alike. Fails, too, when fewer than FLOOR cases were compared.
 
 usage: interop_check.py DIR | interop_check.py --generated DIR FLOOR
 """
+import json
 import os
 import subprocess
 import sys
 
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdMolDescriptors
+
+import obabel_batch
+import oracles
 
 # The molecule to find where RDKit cannot read the original as it is meant: built in code,
 # blocks RDKit 2022.09 does not read (R-group definitions, a drawing block inside the table,
@@ -54,11 +58,13 @@ KNOWN_DIFFERENCES = {
     ("polystyrene_ph_sru", "sgroups"): [("SRU", 2, "", "n"), ("SUP", "SRU")],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms, a multiple group drawn out
-# to 1,002, an atom map of 1,234, a value too long, R-group definitions), all others must
+# to 1,002, an atom map of 1,234, a value too long, R-group definitions, highlights, a link node
+# repeated from twice), all others must
 # have one. RDKit takes seconds for each file of the long chain,
 # which our own tests read back: only the refusal is checked here.
 V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000", "ethanol_maps_v3000",
-                 "rgroup_query_v3000"}
+                 "rgroup_query_v3000", "ethanol_nested_block_v3000", "propanol_hilite_v3000",
+                 "glycol_link_node_v3000"}
 # Files that disagree with themselves, which our reader must refuse (NAME.refused holds its
 # reason; chemfiles/all_fixtures.h RefusedFixtures and the variants of tools/molrewrite.cpp):
 # nothing of them is written.
@@ -66,12 +72,18 @@ READER_REFUSED = {"propanediol_mul_count9", "propanediol_mul_parent_outside",
                   "ethanol_bond_count_over", "header_lines_only", "benzene_bond_count_short",
                   "acetic_acid_bond_count_short", "ethanol_bond_without_type",
                   "ethanol_charge_count_short", "ethanol_group_atom_99",
-                  "ethanol_group_parent_cycle"}
+                  "ethanol_group_parent_cycle", "reaction_after_bom", "reaction_after_blank",
+                  "reaction_after_comment", "reaction_after_dollars", "rdfile_after_bom",
+                  "rgroup_file_after_blank", "alanine_water_joined", "alanine_twice_joined_v3000"}
 # Of those, the files RDKit refuses too: a table whose lines disagree with its counts, a bond
 # line without its type, a group naming an atom the table has not. (A charge line counting
 # fewer entries than it holds RDKit reads by its count, a parent cycle it passes over.)
 RDKIT_REFUSES = {"benzene_bond_count_short", "acetic_acid_bond_count_short",
-                 "ethanol_bond_without_type", "ethanol_group_atom_99"}
+                 "ethanol_bond_without_type", "ethanol_group_atom_99",
+                 # Reactions, RD and R-group files whose header is not their first line (RDKit
+                 # reads the first molecule of molfiles joined without "$$$$").
+                 "reaction_after_bom", "reaction_after_blank", "reaction_after_comment",
+                 "reaction_after_dollars", "rdfile_after_bom", "rgroup_file_after_blank"}
 REFUSAL_ONLY = {"chain_1100"}
 # Files a second independent reader (Open Babel) must read as the original: V3000 values
 # that other readers take for a continued line unless quoted.
@@ -144,6 +156,18 @@ def sgroup(g, kinds):
     return (kind, len(g.GetBonds()), parent, label)
 
 
+def link_nodes(mol, ranks):
+    """RDKit's link nodes ("min max bonds in out ..." of 1-based atoms, joined by "|"), each
+    with its atoms as canonical ranks."""
+    text = mol.GetProp("_molLinkNodes") if mol.HasProp("_molLinkNodes") else ""
+    nodes = []
+    for node in filter(None, text.split("|")):
+        v = [int(x) for x in node.split()]
+        pairs = sorted((ranks[v[k] - 1], ranks[v[k + 1] - 1]) for k in range(3, len(v) - 1, 2))
+        nodes.append((v[0], v[1], pairs))
+    return sorted(nodes)
+
+
 def facts(mol):
     mol = Chem.Mol(mol)
     atoms = list(mol.GetAtoms())
@@ -167,6 +191,10 @@ def facts(mol):
         "isotopes": sorted((symbol(a), a.GetIsotope()) for a in atoms if a.GetIsotope()),
         "maps": sorted(a.GetAtomMapNum() for a in atoms if a.GetAtomMapNum()),
         "smiles": Chem.MolToSmiles(mol),
+        # Attachment points ("M  APO", ATTCHPT) and link nodes (LIN, LINKNODE) on their atoms.
+        "attachment points": sorted((ranks[a.GetIdx()], a.GetIntProp("molAttchpt")) for a in atoms
+                                    if a.HasProp("molAttchpt")),
+        "link nodes": link_nodes(mol, ranks),
     }
     if any(a.HasQuery() for a in atoms) or any(b.HasQuery() for b in mol.GetBonds()):
         f["query"] = canonical_smarts(mol)
@@ -247,7 +275,88 @@ def check(folder):
         compared += 1
         if got != want:
             failures.append(f"{name}.{form}: Open Babel reads {got!r}, the original {want!r}")
-    return failures, skipped, compared
+    more, n = three_readers(folder)
+    return failures + more, skipped, compared + n
+
+
+# Files whose every form the other readers too must read as the original: Open Babel and
+# Indigo key each as they key the original (Indigo also finds the highlighted atoms of
+# HIGHLIGHTED on the same atoms), beside RDKit's facts above.
+THREE_READERS = {"and1_in_superatom_v3000", "or1_in_superatom_abs_v3000", "racemic_ala_residue_v3000",
+                 "ethyl_attachment_points", "methanol_attachment_points_v3000", "glycol_link_node",
+                 "glycol_link_node_v3000", "propanol_hilite_v3000", "ethanol_nested_block_v3000"}
+HIGHLIGHTED = {"propanol_hilite_v3000", "ethanol_nested_block_v3000"}
+ENHANCED_STEREO = {"and1_in_superatom_v3000", "or1_in_superatom_abs_v3000", "racemic_ala_residue_v3000"}
+LINK_NODES = {"glycol_link_node", "glycol_link_node_v3000"}
+
+
+def highlighted_atoms(ket):
+    """The atoms Indigo's KET of a file highlights, as the canonical ranks of the molecule the
+    KET document itself draws (its atoms and bonds), so that files numbering their atoms apart
+    compare."""
+    doc = json.loads(ket)
+    atoms, mol = set(), Chem.RWMol()
+    for key, node in doc.items():
+        if key == "root" or not isinstance(node, dict) or "atoms" not in node:
+            continue
+        for a in node["atoms"]:
+            mol.AddAtom(Chem.Atom(a.get("label", "C")))
+        for b in node.get("bonds", []):
+            mol.AddBond(b["atoms"][0], b["atoms"][1], Chem.BondType.SINGLE)
+        items = node.get("highlight", [])
+        for k in range(len(items) - 1):
+            if items[k] == "atom" and isinstance(items[k + 1], dict):
+                atoms |= set(items[k + 1].get("items", []))
+    mol.UpdatePropertyCache(strict=False)
+    ranks = list(Chem.CanonicalRankAtoms(mol, breakTies=False))
+    return sorted(ranks[a] for a in atoms if a < len(ranks))
+
+
+def three_readers(folder):
+    """Open Babel's and Indigo's keys of each form of THREE_READERS against the original's, and
+    Indigo's highlighted atoms of HIGHLIGHTED; the differences and the files compared."""
+    files = []
+    for name in sorted(THREE_READERS):
+        base = os.path.join(folder, name)
+        for form in ("orig",) + FORMS:
+            if os.path.exists(f"{base}.{form}.mol"):
+                files.append((name, form, f"{base}.{form}.mol"))
+    if not files:
+        return [f"none of the files of the three readers in {folder}"], 0
+    items = []
+    for name, form, path in files:
+        with open(path, encoding="latin-1") as fh:
+            text = fh.read()
+        item = {"id": name + "." + form, "mol": text, "readers": ["indigo"], "keys": True}
+        if name in HIGHLIGHTED:
+            item["indigo_writes"] = ["ket"]
+        items.append(item)
+    found = oracles.current(items)
+    obabel = obabel_batch.each("mol", "inchikey", [(i["id"], i["mol"]) for i in items])
+    failures = []
+    for name, form, path in files:
+        if form == "orig":
+            continue
+        mine, orig = found[name + "." + form], found[name + ".orig"]
+        # A reader that reads no original (Indigo takes no drawing block inside a table) has
+        # nothing to compare with.
+        for reader, got, want in (("Open Babel", obabel.get(name + "." + form), obabel.get(name + ".orig")),
+                                  ("Indigo", mine["indigo"].get("inchikey"), orig["indigo"].get("inchikey"))):
+            # Other readers read no V2000 lines of enhanced stereo (the system's own keep it),
+            # and Indigo no V3000 link node.
+            if reader == "Indigo" and ((form == "v2000" and name in ENHANCED_STEREO) or
+                                       (name in LINK_NODES and form in ("v3000",))):
+                continue
+            if want and got != want:
+                failures.append(f"{name}.{form}: {reader} keys it {got!r}, the original {want!r}")
+        want_ket = orig.get("indigo_writes", {}).get("ket")
+        if name in HIGHLIGHTED and isinstance(want_ket, str):
+            got_ket = mine.get("indigo_writes", {}).get("ket")
+            got = highlighted_atoms(got_ket) if isinstance(got_ket, str) else got_ket
+            want = highlighted_atoms(want_ket)
+            if got != want or not want:
+                failures.append(f"{name}.{form}: Indigo highlights {got}, the original {want}")
+    return failures, len(files)
 
 
 def open_babel_smiles(path):

@@ -45,11 +45,13 @@ TEST_F(MolRewrite, EveryFixtureIsWrittenAndReadAgain) {
     EXPECT_EQ(r.Error.empty(), !f.Refused) << r.Error;
     if (f.Refused) continue;
     // Only the chain beyond 999 atoms, the multiple group drawn out to 1,002, a data value
-    // beyond 200 characters, an atom map of 1,234 and R-group definitions have no V2000 form,
-    // and say so.
-    EXPECT_EQ(r.V2000Error.empty(), f.Name != "chain_1100" && f.Name != "alkanediol_mul1000_v3000" &&
-                                        f.Name != "ethanol_long_note_v3000" && f.Name != "ethanol_maps_v3000" &&
-                                        f.Name != "rgroup_query_v3000")
+    // beyond 200 characters, an atom map of 1,234, R-group definitions, highlights and a link
+    // node repeated from twice have no V2000 form, and say so.
+    EXPECT_EQ(r.V2000Error.empty(),
+              f.Name != "chain_1100" && f.Name != "alkanediol_mul1000_v3000" &&
+                  f.Name != "ethanol_long_note_v3000" && f.Name != "ethanol_maps_v3000" &&
+                  f.Name != "rgroup_query_v3000" && f.Name != "ethanol_nested_block_v3000" &&
+                  f.Name != "propanol_hilite_v3000" && f.Name != "glycol_link_node_v3000")
         << r.V2000Error;
     EXPECT_EQ(r.V2000.empty(), !r.V2000Error.empty());
   }
@@ -95,16 +97,13 @@ TEST_F(MolRewrite, TheSearchAnswersTheSameOnEveryRewrite) {
   std::unique_ptr<TSearchInchiHandler> inchi = chem->CreateInchiHandler();
   for (const TRewriteFixture& f : RewriteFixtures()) {
     if (f.Text.empty()) continue; // built in code: no original file
-    // The original's cysteine is a residue template whose stereo centre the search of the
-    // file read does not see (its key has no stereo layer); the rewrites draw it out, with
-    // its centre. Left as it is here.
-    if (f.Name == "cys_cysteamine_templates_v3000") continue;
     SCOPED_TRACE(f.Name);
     const TRewritten r = Rewrite(f);
     const std::u16string want = SearchAnswer(*chem, *inchi, f.Text);
     // Query drawings are refused by the search, the original and every rewrite alike.
     const bool query = f.Name == "query_bonds" || f.Name == "atom_list_query" ||
-                       f.Name == "atom_list_query_v3000";
+                       f.Name == "atom_list_query_v3000" || f.Name == "glycol_link_node" ||
+                       f.Name == "glycol_link_node_v3000";
     EXPECT_EQ(want == u"refused", query || f.Refused);
     for (const std::string* text : {&r.Auto, &r.V3000, &r.V2000, &r.Again}) {
       if (!text->empty()) {

@@ -13,8 +13,8 @@
 // others' keys are left out), "counts" (true: no "inchikey" and no "smiles", which cost the
 // most: tables of many rows that compare hydrogens ask so) and "keys" (true: the "inchikey"
 // alone; Indigo's hydrogens of a ladder of pyrroles take it minutes).
-// An input with "indigo_writes" (["2000"], ["3000"] or both) also gets Indigo's molfile of
-// it in each of those forms: "indigo_writes": {"3000": TEXT or {"error": "..."}}; with
+// An input with "indigo_writes" (["2000"], ["3000"], ["ket"], any of them) also gets Indigo's
+// molfile of it in each of those forms (its KET document for "ket"): "indigo_writes": {"3000": TEXT or {"error": "..."}}; with
 // "readers": [] it gets nothing else (tools/biopolymers.py has Indigo write templates so).
 // A line that is no JSON gets {"id": null, "error": "..."}.
 //
@@ -256,8 +256,8 @@ async function answerLine(line) {
     for (const mode of input.indigo_writes) {
       try {
         const o = new indigo.MapStringString();
-        o.set('molfile-saving-mode', String(mode));
-        answer.indigo_writes[mode] = indigo.convert(input.mol, 'molfile', o);
+        if (mode !== 'ket') o.set('molfile-saving-mode', String(mode));
+        answer.indigo_writes[mode] = indigo.convert(input.mol, mode === 'ket' ? 'ket' : 'molfile', o);
       } catch (e) {
         answer.indigo_writes[mode] = { error: String(e && e.message ? e.message : e) };
       }
