@@ -834,7 +834,7 @@ M  END
   4  5  4  0
   5  1  4  0
 M  END
-)MOL", "", "", R"(valence field 3 gives atom 4 (O) valence 3 beside aromatic bonds, above every valence of its element)"},
+)MOL", "", "", R"(valence field 3 gives atom 4 (O) valence 3 beside aromatic bonds, none of the valences of its element)"},
     {"pyrazole, field 6 on its N-H", R"MOL(
      RDKit          2D
 
@@ -850,7 +850,7 @@ M  END
   4  5  4  0
   5  1  4  0
 M  END
-)MOL", "", "", R"(valence field 6 gives atom 4 (N) valence 6 beside aromatic bonds, above every valence of its element)"},
+)MOL", "", "", R"(valence field 6 gives atom 4 (N) valence 6 beside aromatic bonds, none of the valences of its element)"},
     {"13C beside an M  ISO line naming the O", R"MOL(iso
   hand
 

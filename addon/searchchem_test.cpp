@@ -1206,6 +1206,8 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
   ASSERT_TRUE(list.good()) << dir;
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   int32_t rows = 0, equal = 0;
+  // Files refused that three readers key alike (needless refusals).
+  int32_t needless = 0;
   TBothModes modes;
   std::map<std::string, std::vector<std::string>> refusals; // reason -> files
   // What the search answers of a file: its key, or empty with the refusal.
@@ -1264,6 +1266,7 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
     if (got.empty()) {
       ++fig.Refused;
       refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(file);
+      needless += key != "refused";
       continue;
     }
     ++fig.Answered;
@@ -1283,8 +1286,10 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
   }
   int32_t refused = 0, compared = 0;
   for (const auto& [reason, files] : refusals) refused += static_cast<int32_t>(files.size());
-  std::printf("kekule differential: %d files, %d keyed as their molecule, %d refused (%.1f%%)\n",
-              rows, equal, refused, rows ? 100.0 * refused / rows : 0.0);
+  std::printf("kekule differential: %d files, %d keyed as their molecule, %d refused (%.1f%%): "
+              "%d with a key three readers give, %d without\n",
+              rows, equal, refused, rows ? 100.0 * refused / rows : 0.0, needless,
+              refused - needless);
   for (const auto& [family, f] : families) {
     std::printf("  %-16s %4d drawings, %5d Kekule forms compared (%d refused), %4d answered, "
                 "%4d refused, %d contradicted\n",
@@ -1300,6 +1305,9 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
   EXPECT_GT(rows, 300);
   // A stage whose forms went missing compares nothing.
   EXPECT_GT(compared, 1000);
+  // The needless refusals may only fall (154 of 1,932 files); a run by hand states its own.
+  const char* ceiling = std::getenv("TBX_KEKULE_NEEDLESS");
+  EXPECT_LE(needless, ceiling ? std::atoi(ceiling) : 154);
 #endif
 }
 
@@ -1708,6 +1716,23 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
   TInchi_DllOptions standard;
   standard.UseDefault = true;
   int32_t rows = 0, compared = 0, refused = 0, miscounted = 0, unshared = 0;
+  // Refused rows three readers count alike: needless refusals of ours by element, and those of
+  // the InChI library (an element it does not know) and of a noble gas drawn with a bond (a
+  // label, "Ar" an aryl) apart.
+  std::map<std::string, int32_t> needless;
+  int32_t needlessRows = 0, libraryRows = 0, labelRows = 0;
+  const auto refusedWithCount = [&](const std::string& Element, const std::string& Why) {
+    if (Why.starts_with("Unknown element"))
+      ++libraryRows;
+    else if (Why.starts_with("unknown atoms"))
+      ++labelRows;
+    else
+      ++needless[Element], ++needlessRows;
+  };
+  // TBX_HYDROGEN_TABLE_ROWS names a file that gets each row's outcome, to look at by hand.
+  std::unique_ptr<std::ofstream> outcomes;
+  if (const char* o = std::getenv("TBX_HYDROGEN_TABLE_ROWS"))
+    outcomes = std::make_unique<std::ofstream>(o);
   std::string line;
   while (std::getline(list, line)) {
     std::istringstream fields(line);
@@ -1757,6 +1782,8 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
       const std::string why = RowRefusal(e.Message());
       refusals[RefusalKind(why)].push_back(name);
       outcome(why);
+      if (!noShare) refusedWithCount(element, why);
+      if (outcomes) *outcomes << name << '\t' << atomH << "\trefused\t" << why << '\n';
       continue;
     }
     auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(read.Mol()));
@@ -1774,6 +1801,8 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
       ++refused, tally(&TElementRows::Refused);
       refusals["unknown atoms in both modes (a noble gas with a bond reads as a label)"].push_back(
           name);
+      if (!noShare) refusedWithCount(element, "unknown atoms");
+      if (outcomes) *outcomes << name << '\t' << atomH << "\trefused\tunknown atoms\n";
       continue;
     }
     // Drawn and accepting, the file's order stands; a group drawn out comes last.
@@ -1803,6 +1832,9 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
           !ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs) || Show(theirs) != Show(counted))
         got = "the key names another molecule: " + plat::Utf16ToUtf8(inchi);
     }
+    if (outcomes)
+      *outcomes << name << '\t' << atomH << '\t' << (got.empty() ? "counted" : "wrong") << '\t'
+                << ourAtomH << '\n';
     if (!got.empty()) {
       ++miscounted, tally(&TElementRows::Wrong);
       wrong[got.substr(0, got.find(':'))].push_back(name + " (" + got + ")");
@@ -1837,11 +1869,22 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     std::printf("  %5zu counted otherwise, %s:\n", names.size(), what.c_str());
     for (size_t i = 0; i < names.size(); ++i) std::printf("        %s\n", names[i].c_str());
   }
+  std::printf("  refused with a count three readers give: %d of ours, %d the InChI library's "
+              "(elements it does not know), %d bonded noble gases read as labels; ours by "
+              "element:",
+              needlessRows, libraryRows, labelRows);
+  int32_t column = 0;
+  for (const auto& [element, n] : needless)
+    std::printf("%s%s %d", column++ % 12 == 0 ? "\n   " : ";  ", element.c_str(), n);
+  std::printf("\n");
   EXPECT_EQ(miscounted, 0);
-  // The whole table gives some 112,000 rows counted alike (the file's fields 37,000 of
-  // them); a table run by hand with a few elements states its own floor.
+  // The whole table gives some 192,000 rows counted alike and refuses some 30,200 of ours that
+  // three readers count alike; neither may move the wrong way. A table run by hand with a few
+  // elements states its own bounds.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 100000);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 192000);
+  const char* ceiling = std::getenv("TBX_HYDROGEN_TABLE_NEEDLESS");
+  EXPECT_LE(needlessRows, ceiling ? std::atoi(ceiling) : 30300);
 #endif
 }
 
@@ -1877,6 +1920,73 @@ constexpr double kRowLigandPoints[][2] = {{1.5, 0},      {-0.75, 1.299}, {-0.75,
     props += line;
   }
   return ctftest::MolFile2000(atoms, bonds, props, ctftest::V2000Header("row", "  toolkit"));
+}
+
+// Ions drawn as catalogues and editors draw them: each answered with the key three of the four
+// readers of tools/oracles.py give (those keys, checked there), or refused naming the atom
+// where they part (MeSn+: MeSnH2+ to the current RDKit, MeSn+ to Indigo's and the older RDKit's
+// counts; Ge2+: GeH2 2+ to Indigo and the older RDKit).
+TEST_F(SearchChemTest, IonsTheReadersCountAlikeAreAnswered) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  const auto header = [](const char* Title) { return ctftest::V2000Header(Title, "  toolkit"); };
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Key; // empty: refused, naming Refused
+    const char16_t* Refused = u"";
+  };
+  const std::vector<Case> cases = {
+      {"Sn2+", HydrogenTableRow("Sn", 2, 0, 0, 0, false), u"IUTCEZPPWBHGIX-UHFFFAOYSA-N"},
+      {"Pb2+", HydrogenTableRow("Pb", 2, 0, 0, 0, false), u"RVPVRDXYQKGNMQ-UHFFFAOYSA-N"},
+      {"Bi3+", HydrogenTableRow("Bi", 3, 0, 0, 0, false), u"JDIBGQFKXXXXPN-UHFFFAOYSA-N"},
+      {"Sb3+", HydrogenTableRow("Sb", 3, 0, 0, 0, false), u"FAWGZAFXDJGWBB-UHFFFAOYSA-N"},
+      {"Tl+", HydrogenTableRow("Tl", 1, 0, 0, 0, false), u"ZLUSCZLCHQSJRU-UHFFFAOYSA-N"},
+      {"Te4+", HydrogenTableRow("Te", 4, 0, 0, 0, false), u"LHBANKJAFPUZQV-UHFFFAOYSA-N"},
+      {"Me3Sn+", HydrogenTableRow("Sn", 1, 0, 3, 0, false), u"QKHVIZGJYSQPCU-UHFFFAOYSA-N"},
+      {"Me3Pb+", HydrogenTableRow("Pb", 1, 0, 3, 0, false), u"SNBFOEGVGALPSE-UHFFFAOYSA-N"},
+      {"Me3Sn+ as a group", HydrogenTableRow("Sn", 1, 0, 3, 0, true),
+       u"QKHVIZGJYSQPCU-UHFFFAOYSA-N"},
+      {"tin(II) chloride as ions",
+       ctftest::MolFile2000({{0, 0, "Sn"}, {2, 0, "Cl"}, {-2, 0, "Cl"}}, {},
+                            "M  CHG  3   1   2   2  -1   3  -1\n", header("SnCl2")),
+       u"AXZWODMDQAVCJE-UHFFFAOYSA-L"},
+      {"lead(II) acetate as ions",
+       ctftest::MolFile2000({{0, 0, "Pb"},
+                             {2, 0, "C"},
+                             {3.5, 0, "C"},
+                             {4.25, 1.3, "O"},
+                             {4.25, -1.3, "O"},
+                             {-2, 0, "C"},
+                             {-3.5, 0, "C"},
+                             {-4.25, 1.3, "O"},
+                             {-4.25, -1.3, "O"}},
+                            {{2, 3}, {3, 4, 2}, {3, 5}, {6, 7}, {7, 8, 2}, {7, 9}},
+                            "M  CHG  3   1   2   5  -1   9  -1\n", header("Pb(OAc)2")),
+       u"GUWSLQUAAYEZAF-UHFFFAOYSA-L"},
+      {"MeSn+", HydrogenTableRow("Sn", 1, 0, 1, 0, false), u"", u"Sn+"},
+      {"MeB2-", HydrogenTableRow("B", -2, 0, 1, 0, false), u"", u"B2-"},
+      {"Ge2+", HydrogenTableRow("Ge", 2, 0, 0, 0, false), u"", u"Ge2+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_ions.mol", c.Text);
+    if (c.Key.empty()) {
+      try {
+        Chem->ReadStructure(path);
+        ADD_FAILURE() << "answered";
+      } catch (const EFail& e) {
+        EXPECT_EQ(
+            e.Message(),
+            InMolfile(ReplaceFirstOccurrences(ReadersDifferMessage, {{u"%s", c.Refused}}), path));
+      }
+      continue;
+    }
+    TSearchStructure mol = Chem->ReadStructure(path);
+    EXPECT_EQ(h->GetStdInchiKey(mol), c.Key) << plat::Utf16ToUtf8(h->LastError());
+  }
+  std::remove((testing::TempDir() + "searchchem_ions.mol").c_str());
+#endif
 }
 
 // The examples of one valence model for every element: each answered in both modes as RDKit
@@ -2117,8 +2227,10 @@ TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) 
       ++refused;
     }
   }
-  std::printf("special bond differential: %d files, %d answered as the readers, %d refused\n",
-              rows, answered, refused);
+  // A refusal where the readers key the file alike fails above: none is needless.
+  std::printf("special bond differential: %d files, %d answered as the readers, %d refused: 0 "
+              "with a key three readers give, %d without\n",
+              rows, answered, refused, refused);
   EXPECT_GT(rows, 600);
 #endif
 }

@@ -121,11 +121,12 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, alanine_water_joined, true),
     TBX_FIXTURE(interoptest, alanine_twice_joined_v3000, true),
 };
-// The interop fixtures our reader must refuse (files that disagree with themselves): nothing
-// is written of them, and the search refuses them (tools/interop_check.py lists them too).
+// The interop fixtures our reader must refuse (files that disagree with themselves, or that
+// readers take three ways: an aromatic N-H with valence field 4): nothing is written of them,
+// and the search refuses them (tools/interop_check.py lists them too).
 inline constexpr std::string_view RefusedFixtures[] = {
     "header_lines_only", "reaction_after_bom", "reaction_after_blank", "reaction_after_comment",
     "reaction_after_dollars", "rdfile_after_bom", "rgroup_file_after_blank",
-    "alanine_water_joined", "alanine_twice_joined_v3000"};
+    "alanine_water_joined", "alanine_twice_joined_v3000", "indole_aromatic"};
 #undef TBX_FIXTURE
 // clang-format on

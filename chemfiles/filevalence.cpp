@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/strnum.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
@@ -90,6 +91,7 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its
     // element, charge or radical.
     const int32_t least = LeastFileValenceBonds(A);
+    if (Mol && A.Num >= 1) Mol->SetAtomExtAttrValue(A.Num, StatedValenceAttr, IntStr(Field));
     if (Field == 0 && least > 0) {
       // No implicit hydrogens, as writers mean valence 0 beside bonds; where the charge
       // leaves the atom short of its valence, the electrons left over are a radical's.
@@ -103,11 +105,22 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
       return MarkFileUserValence(A, Mol, Field) ? TFieldVerdict::Applied : TFieldVerdict::NotHeld;
     }
     // Below the bonds drawn, each aromatic bond counted single (a Kekule form may make it
-    // one), the field states no atom; above the least, aromatic bonds count as the rules
-    // count them (a pyrrolide N- with field 2 takes none).
-    if (Field < least) return TFieldVerdict::BelowBonds;
-    if (A.Charge == 0 && HasAromaticBond(A) && Field > HighestValence(*ValenceRowOf(e)))
-      return TFieldVerdict::AromaticAbove;
+    // one), the atom takes none, as readers that follow the field give it; above the least,
+    // aromatic bonds count as the rules count them (a pyrrolide N- with field 2 takes none).
+    if (Field < least) {
+      A.nH = 0;
+      if (TakesNoHydrogens(ValenceRowOf(e)))
+        A.Valence = least + 1;
+      else if (!MarkFileUserValence(A, Mol, least))
+        return TFieldVerdict::NotHeld;
+      return TFieldVerdict::BelowBonds;
+    }
+    // Beside aromatic bonds a field past the element's lowest valence that is none of its own
+    // (a furan O with 3, a pyrrole N with 4) is counted three ways by readers.
+    if (const TValenceRow* row = ValenceRowOf(e); A.Charge == 0 && HasAromaticBond(A) &&
+                                                  Field > LowestValence(*row) &&
+                                                  !ValenceListed(*row, Field))
+      return TFieldVerdict::AromaticUnlisted;
     A.nH = static_cast<uint8_t>(std::max(0, Field - FileValenceBonds(A, Mol)));
     if (TakesNoHydrogens(ValenceRowOf(e))) {
       // The rules give such an element hydrogens only from a valence of its own.

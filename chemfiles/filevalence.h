@@ -39,19 +39,19 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // the valence, -1 for none). An element's atom gets that many hydrogens less its bond orders
 // (FileValenceBonds), and the user valence under which the rules find them (for a metal or
 // noble gas, the field itself: the rules give it hydrogens only from one); an atom of no
-// element takes the field as its user valence. BelowBonds, the atom's hydrogens as the rules
-// gave them, where the field is below the atom's bonds (LeastFileValenceBonds): it states no
-// atom. NotHeld
+// element takes the field as its user valence. BelowBonds where the field is below the atom's
+// bonds (LeastFileValenceBonds): the atom takes no hydrogens, as readers that follow the field
+// give it, where the readers agree on that (AtomHydrogens). NotHeld
 // where the hydrogens are the field's but no user valence makes the rules keep them (a charge
 // the rules count against every valence: N3+ with two bonds and field 2): what redraws the
 // atom (a contracted group drawn out) would give it others.
-// AromaticAbove where an uncharged atom has an aromatic bond and the field is above every
-// valence of its element (a furan O with 3, a pyrazole N with 6): readers give such an atom
-// three different counts. A field of valence 0
+// AromaticUnlisted where an uncharged atom has an aromatic bond and the field is above the
+// lowest valence of its element and none of them (a furan O with 3, a pyrrole N with 4, a
+// pyrazole N with 6): readers give such an atom three different counts. A field of valence 0
 // beside bonds means no implicit hydrogens, as writers use it: the atom keeps none and is a
 // radical where its charge leaves it short of the readers' valence (2-phenylpropan-2-yl,
 // tert-butoxyl), a cation where the charge says so; a lone atom takes valence 0.
-enum class TFieldVerdict { Applied, BelowBonds, NotHeld, AromaticAbove };
+enum class TFieldVerdict { Applied, BelowBonds, NotHeld, AromaticUnlisted };
 TFieldVerdict ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
 // The bond orders a field's hydrogens are counted from: the atom's bond-order sum and one for
 // each coordination bond it accepts (AcceptedCoordinationBonds).

@@ -86,8 +86,17 @@ TEST_F(FileValence, AromaticBondsAloneGiveNoField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.File.substr(0, c.File.find('\n'))) + " " + ctftest::Narrow(c.Symbol));
-    auto m = ReadMol(std::string(c.File));
+    // The indole N-H is read without its field (readers take field 4 there three ways) and
+    // given its hydrogen.
+    std::string text(c.File);
+    const bool indole = c.Field == 4;
+    const std::string withField = " N   0  0  0  0  0  4";
+    if (indole) text.replace(text.find(withField), withField.size(), " N   0  0  0  0  0  0");
+    auto m = ReadMol(text);
     ASSERT_TRUE(m);
+    if (indole)
+      for (TAtom* a : *m)
+        if (TrimStr(a->Name) == u"N") a->nH = 1;
     int32_t found = 0;
     for (int32_t i = 1; i <= m->AtomsCount(); ++i) {
       TAtom& a = *m->AtomPtr(i - 1);
@@ -214,19 +223,21 @@ TEST_F(FileValence, ValenceZeroBesideBondsIsNoImplicitHydrogens) {
   }
 }
 
-// A field beside aromatic bonds above every valence of the element (a furan O with 3, a
-// pyrazole N with 6) is counted three ways by readers: refused; one at the element's valences
-// stands (an aromatic N-H with 4, as RDKit writes it).
-TEST_F(FileValence, AFieldAboveTheElementsValencesOnAnAromaticAtomIsRefused) {
+// A field beside aromatic bonds past the element's lowest valence and none of its valences (a
+// furan O with 3, a pyrrole N with 4: RDKit's pyrrole, Indigo's pyrrolyl and Open Babel's
+// another; a pyrazole N with 6) is counted three ways by readers: refused; one at the
+// element's valences stands.
+TEST_F(FileValence, AFieldOutsideTheElementsValencesOnAnAromaticAtomIsRefused) {
   const std::vector<TBondSpec> ring = {{1, 2, bcAromatic},
                                        {2, 3, bcAromatic},
                                        {3, 4, bcAromatic},
                                        {4, 5, bcAromatic},
                                        {5, 1, bcAromatic}};
-  for (const auto& [name, field, verdict] : {std::tuple{u"O ", 3, TFieldVerdict::AromaticAbove},
+  for (const auto& [name, field, verdict] : {std::tuple{u"O ", 3, TFieldVerdict::AromaticUnlisted},
                                              std::tuple{u"O ", 2, TFieldVerdict::Applied},
-                                             std::tuple{u"N ", 6, TFieldVerdict::AromaticAbove},
-                                             std::tuple{u"N ", 4, TFieldVerdict::Applied}}) {
+                                             std::tuple{u"N ", 6, TFieldVerdict::AromaticUnlisted},
+                                             std::tuple{u"N ", 4, TFieldVerdict::AromaticUnlisted},
+                                             std::tuple{u"N ", 3, TFieldVerdict::Applied}}) {
     SCOPED_TRACE(ctftest::Narrow(name) + " " + std::to_string(field));
     auto m = MakeMol({{name}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}}, ring);
     EXPECT_EQ(ApplyValenceField(*m->AtomPtr(0), m.get(), field), verdict);

@@ -22,6 +22,7 @@
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molhooks.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -755,28 +756,32 @@ bool TSDFMolecule::ApplyFileValence(int32_t N) {
     return refuse(IntStr(v) + u" on atom " + IntStr(line) + u" (" + symbol() +
                   u"), outside the -1 to " + IntStr(MaxFileValence) + u" the format defines");
   const TFieldVerdict verdict = ApplyValenceField(*a, this, given ? v : -1);
+  if (given && v3000) SetAtomExtAttrValue(N, StatedInV3000Attr, u"1");
   // Valence 0 as the file writes it.
   const auto written = [&] {
     const int32_t shown = v != 0 ? v : (v3000 ? -1 : MaxValenceField);
     return IntStr(shown) + u" gives atom " + IntStr(line) + u" (" + symbol() + u") ";
   };
-  if (verdict == TFieldVerdict::BelowBonds)
+  // Below the bonds the readers part unless both RDKit releases take the atom's bonds and Open
+  // Babel gives it none as well.
+  if (verdict == TFieldVerdict::BelowBonds && !AtomHydrogens(*a, *this).Decided)
     return refuse(written() + u"valence " + IntStr(v) + u", below the " +
                   IntStr(LeastFileValenceBonds(*a)) + u" of its bonds");
   if (verdict == TFieldVerdict::NotHeld)
     return refuse(written() + IntStr(a->nH) +
                   u" hydrogens, which the valence rules cannot keep with its charge " +
                   IntStr(a->Charge));
-  if (verdict == TFieldVerdict::AromaticAbove)
+  if (verdict == TFieldVerdict::AromaticUnlisted)
     return refuse(written() + u"valence " + IntStr(v) +
-                  u" beside aromatic bonds, above every valence of " +
+                  u" beside aromatic bonds, none of the valences of " +
                   u"its element, which programs count in different ways");
-  // VAL=0 is no valence to the format and to most programs, valence 0 to others: they part
-  // where the atom takes hydrogens.
-  if (v3000 && !given && a->nH > 0 && t->ValenceZeroWritten(line))
-    return refuse(u"0 on atom " + IntStr(line) + u" (" + symbol() +
-                  u"), no valence to some programs and " + u"valence 0 to others, which give it " +
-                  IntStr(a->nH) + u" hydrogens or none");
+  // VAL=0 is no valence stated, as the format defines it and the RDKit releases and Open Babel
+  // read it; Indigo reads valence 0. Where the releases part on a charged atom that takes
+  // hydrogens no three agree, so such an atom is refused; an uncharged one is answered.
+  if (v3000 && !given && a->nH > 0 && a->Charge != 0 && t->ValenceZeroWritten(line))
+    return refuse(u"0 on atom " + IntStr(line) + u" (" + symbol() + u", charge " +
+                  IntStr(a->Charge) + u"), no valence to some programs and valence 0 to " +
+                  u"others, which give it " + IntStr(a->nH) + u" hydrogens or none");
   return true;
 }
 

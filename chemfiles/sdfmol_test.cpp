@@ -777,6 +777,10 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
            Keywords + "\nM  V30 2 C 1.5 0 0 0\nM  V30 3 C -1.5 0 0 0\nM  V30 END ATOM\n"
            "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 1 3\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n";
   };
+  auto fluorine3000 = [&](const std::string& Keywords) {
+    std::string text = ethane3000(Keywords);
+    return text.replace(text.find(" 1 Fe "), 6, " 1 F ");
+  };
   const std::string methyls = AtomLine(1.5, 0, "C") + AtomLine(-1.5, 0, "C") +
                               "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\n";
   const std::u16string v3 = u"record \"v\", V3000 atom line 1: ";
@@ -790,35 +794,40 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
        v3 + u"VAL=2147483647 on atom 1 (C), outside the -1 to 14 the format defines"},
       {"VAL=-2147483648", v3000("VAL=-2147483648"),
        v3 + u"VAL=-2147483648 on atom 1 (C), outside the -1 to 14 the format defines"},
-      {"VAL=15", v3000("VAL=15"), v3 + u"VAL=15 on atom 1 (C), outside the -1 to 14 the format defines"},
-      {"VAL=-2", v3000("VAL=-2"), v3 + u"VAL=-2 on atom 1 (C), outside the -1 to 14 the format defines"},
+      {"VAL=15", v3000("VAL=15"),
+       v3 + u"VAL=15 on atom 1 (C), outside the -1 to 14 the format defines"},
+      {"VAL=-2", v3000("VAL=-2"),
+       v3 + u"VAL=-2 on atom 1 (C), outside the -1 to 14 the format defines"},
       {"CHG=2147483647", v3000("CHG=2147483647"),
        v3 + u"charge 2147483647 on atom 1 (C), beyond the -15 to 15 the format defines"},
       {"CHG=-2147483648", v3000("CHG=-2147483648"),
        v3 + u"charge -2147483648 on atom 1 (C), beyond the -15 to 15 the format defines"},
-      {"CHG=16", v3000("CHG=16"), v3 + u"charge 16 on atom 1 (C), beyond the -15 to 15 the format defines"},
-      {"CHG=-16", v3000("CHG=-16"), v3 + u"charge -16 on atom 1 (C), beyond the -15 to 15 the format defines"},
-      {"RAD=4", v3000("RAD=4"), v3 + u"radical code 4 on atom 1 (C), outside the 0 to 3 the format defines"},
-      {"RAD=-1", v3000("RAD=-1"), v3 + u"radical code -1 on atom 1 (C), outside the 0 to 3 the format defines"},
-      {"MASS=-13", v3000("MASS=-13"), v3 + u"mass number -13 on atom 1 (C), outside the 1 to 999 a mass number can be"},
+      {"CHG=16", v3000("CHG=16"),
+       v3 + u"charge 16 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"CHG=-16", v3000("CHG=-16"),
+       v3 + u"charge -16 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"RAD=4", v3000("RAD=4"),
+       v3 + u"radical code 4 on atom 1 (C), outside the 0 to 3 the format defines"},
+      {"RAD=-1", v3000("RAD=-1"),
+       v3 + u"radical code -1 on atom 1 (C), outside the 0 to 3 the format defines"},
+      {"MASS=-13", v3000("MASS=-13"),
+       v3 + u"mass number -13 on atom 1 (C), outside the 1 to 999 a mass number can be"},
       {"MASS=2147483647", v3000("MASS=2147483647"),
        v3 + u"mass number 2147483647 on atom 1 (C), outside the 1 to 999 a mass number can be"},
-      {"V3000 VAL below the bonds", ethane3000("VAL=1"),
-       v3 + u"VAL=1 gives atom 1 (Fe) valence 1, below the 2 of its bonds"},
+      // Below the bonds the readers part where an RDKit release refuses the bonds (F with two).
+      {"V3000 VAL below the bonds", fluorine3000("VAL=1"),
+       v3 + u"VAL=1 gives atom 1 (F) valence 1, below the 2 of its bonds"},
       {"V2000 field -1", Molfile(1, 0, AtomLineV(0, 0, "C", " -1")),
        v2 + u"atom line 1 (C): valence field -1, outside the 0 to 15 the format defines"},
       {"V2000 field 999", Molfile(1, 0, AtomLineV(0, 0, "C", "999")),
        v2 + u"atom line 1 (C): valence field 999, outside the 0 to 15 the format defines"},
       {"V2000 field 16", Molfile(1, 0, AtomLineV(0, 0, "C", " 16")),
        v2 + u"atom line 1 (C): valence field 16, outside the 0 to 15 the format defines"},
-      {"V2000 field below the bonds", Molfile(3, 2, AtomLineV(0, 0, "Fe", "  1") + methyls),
-       v2 + u"atom line 1: valence field 1 gives atom 1 (Fe) valence 1, below the 2 of its bonds"},
+      {"V2000 field below the bonds", Molfile(3, 2, AtomLineV(0, 0, "F", "  1") + methyls),
+       v2 + u"atom line 1: valence field 1 gives atom 1 (F) valence 1, below the 2 of its bonds"},
       {"a field the rules cannot keep", Molfile(1, 0, AtomLineV(0, 0, "C", " 14")),
        v2 + u"atom line 1: valence field 14 gives atom 1 (C) 14 hydrogens, which the valence "
             u"rules cannot keep with its charge 0"},
-      {"VAL=0 on an atom that takes hydrogens", v3000("VAL=0"),
-       v3 + u"VAL=0 on atom 1 (C), no valence to some programs and valence 0 to others, "
-            u"which give it 4 hydrogens or none"},
       {"charge field 9", Molfile(1, 0, AtomLine(0, 0, "N", 0, 9)),
        v2 + u"atom line 1 (N): charge field 9, outside the 0 to 7 the format defines"},
       {"mass difference 5", Molfile(1, 0, AtomLine(0, 0, "C", 5)),
@@ -826,15 +835,20 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
       {"mass difference -4", Molfile(1, 0, AtomLine(0, 0, "C", -4)),
        v2 + u"atom line 1 (C): mass difference -4, outside the -3 to 4 the format defines"},
       {"M  CHG 999", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1 999\n"),
-       v2 + u"line \"M  CHG  1   1 999\": entry 1: charge 999 on atom 1 (C), beyond the -15 to 15 the format defines"},
+       v2 + u"line \"M  CHG  1   1 999\": entry 1: charge 999 on atom 1 (C), beyond the -15 to 15 "
+            u"the format defines"},
       {"M  CHG 16", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1  16\n"),
-       v2 + u"line \"M  CHG  1   1  16\": entry 1: charge 16 on atom 1 (C), beyond the -15 to 15 the format defines"},
+       v2 + u"line \"M  CHG  1   1  16\": entry 1: charge 16 on atom 1 (C), beyond the -15 to 15 "
+            u"the format defines"},
       {"M  CHG -128", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1-128\n"),
-       v2 + u"line \"M  CHG  1   1-128\": entry 1: charge -128 on atom 1 (C), beyond the -15 to 15 the format defines"},
+       v2 + u"line \"M  CHG  1   1-128\": entry 1: charge -128 on atom 1 (C), beyond the -15 to 15 "
+            u"the format defines"},
       {"M  ISO -5", Molfile(1, 0, AtomLine(0, 0, "C") + "M  ISO  1   1  -5\n"),
-       v2 + u"line \"M  ISO  1   1  -5\": entry 1: mass number -5 on atom 1 (C), outside the 1 to 999 a mass number can be"},
+       v2 + u"line \"M  ISO  1   1  -5\": entry 1: mass number -5 on atom 1 (C), outside the 1 to "
+            u"999 a mass number can be"},
       {"M  RAD 9", Molfile(1, 0, AtomLine(0, 0, "Cl") + "M  RAD  1   1   9\n"),
-       v2 + u"line \"M  RAD  1   1   9\": entry 1: radical code 9 on atom 1 (Cl), outside the 0 to 3 the format defines"},
+       v2 + u"line \"M  RAD  1   1   9\": entry 1: radical code 9 on atom 1 (Cl), outside the 0 to "
+            u"3 the format defines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -845,6 +859,8 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
       EXPECT_NE(e.Message().find(c.Why), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
     }
   }
+  // VAL=0 is no valence stated, as the format defines it and the readers read it: methane.
+  EXPECT_EQ(ReadMol(v3000("VAL=0"))->GetNH(1), 4);
   // The values at the ends of the format's ranges read.
   for (const std::string& text :
        {v3000("CHG=15 MASS=999 RAD=3"), v3000("CHG=-15 VAL=-1"), v3000("MASS=0"),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/strnum.h"
 #include "molecule/atomparams.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
@@ -44,13 +45,16 @@ constexpr int8_t kAnyCharge = 15;
 // A main-group row with what connection-table readers count (valencemodel.h): their valences
 // of the uncharged atom, the charges they count by electrons alike, and whether bonds past
 // their valences leave the atom no hydrogens.
-constexpr TValenceRow Read(TValenceRow R, TListed Readers, int8_t Low, int8_t High,
-                           bool Open = false) {
+constexpr TValenceRow Read(TValenceRow R, TListed Readers, int8_t Low, int8_t High, bool Open,
+                           int8_t FieldTop, bool FieldFalls, int8_t CurrentTop) {
   R.Readers = Readers;
   R.ReaderCount = CountListed(Readers);
   R.ChargeLow = Low;
   R.ChargeHigh = High;
   R.ReadersOpen = Open;
+  R.FieldTop = FieldTop;
+  R.FieldFalls = FieldFalls;
+  R.CurrentTop = CurrentTop;
   return R;
 }
 
@@ -69,26 +73,26 @@ constexpr TValenceRow kRows[] = {
     //         Z  e  P  rule               shift     limit valences         default  metal      readers: valences, charges, open
     //                                                                           extra
     //                                                                              neighbours
-    Read(Row(  1, 1, 1, R::Hydrogen,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, kAnyCharge),
-    Read(Row(  2, 2, 1, R::None,           S::Never,    6, {0},             0, 0,  4, kMetal),    {0}, -kAnyCharge, 0),
-    Read(Row(  3, 1, 2, R::OpenShellMetal, S::Never,    6, {1},             1, 0,  4, kMetal),    {1}, 0, kAnyCharge, true),
-    Read(Row(  4, 2, 2, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge),
-    Read(Row(  5, 3, 2, R::Boron,          S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3}, -1, kAnyCharge),
-    Read(Row(  6, 4, 2, R::Carbon,         S::Never,    6, {4},             4, 0,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge),
-    Read(Row(  7, 5, 2, R::Nitrogen,       S::Charged,  4, {3, 5},          3, 0,  8, kNonMetal), {3}, -kAnyCharge, 2),
-    Read(Row(  8, 6, 2, R::Oxygen,         S::Charged,  4, {2},             2, 0,  8, kNonMetal), {2}, -kAnyCharge, 3),
-    Read(Row(  9, 7, 2, R::Fluorine,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1),
-    Read(Row( 10, 8, 2, R::None,           S::Never,   12, {0},             0, 0,  6, kMetal),    {0}, -kAnyCharge, 0),
-    Read(Row( 11, 1, 3, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  6, kMetal),    {1}, 0, kAnyCharge, true),
-    Read(Row( 12, 2, 3, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  6, kMetal),    {2}, 0, kAnyCharge, true),
-    Read(Row( 13, 3, 3, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, kAnyCharge),
-    Read(Row( 14, 4, 3, R::Silicon,        S::Charged,  6, {4},             4, 6,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge),
-    Read(Row( 15, 5, 3, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 7,  8, kNonMetal), {3, 5}, -kAnyCharge, 2),
-    Read(Row( 16, 6, 3, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2),
-    Read(Row( 17, 7, 3, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1),
-    Read(Row( 18, 8, 3, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0),
-    Read(Row( 19, 1, 4, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true),
-    Read(Row( 20, 2, 4, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true),
+    Read(Row(  1, 1, 1, R::Hydrogen,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, kAnyCharge, false, 1, true, 1),
+    Read(Row(  2, 2, 1, R::None,           S::Never,    6, {0},             0, 0,  4, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
+    Read(Row(  3, 1, 2, R::OpenShellMetal, S::Never,    6, {1},             1, 0,  4, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
+    Read(Row(  4, 2, 2, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, false, 2, true, 2),
+    Read(Row(  5, 3, 2, R::Boron,          S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3}, -1, kAnyCharge, false, 3, true, 3),
+    Read(Row(  6, 4, 2, R::Carbon,         S::Never,    6, {4},             4, 0,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge, false, 4, false, 4),
+    Read(Row(  7, 5, 2, R::Nitrogen,       S::Charged,  4, {3, 5},          3, 0,  8, kNonMetal), {3}, -kAnyCharge, 2, false, 3, false, 3),
+    Read(Row(  8, 6, 2, R::Oxygen,         S::Charged,  4, {2},             2, 0,  8, kNonMetal), {2}, -kAnyCharge, 3, false, 2, false, 2),
+    Read(Row(  9, 7, 2, R::Fluorine,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1),
+    Read(Row( 10, 8, 2, R::None,           S::Never,   12, {0},             0, 0,  6, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
+    Read(Row( 11, 1, 3, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  6, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
+    Read(Row( 12, 2, 3, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  6, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
+    Read(Row( 13, 3, 3, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, kAnyCharge, false, 6, true, 3),
+    Read(Row( 14, 4, 3, R::Silicon,        S::Charged,  6, {4},             4, 6,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge, false, 6, false, 4),
+    Read(Row( 15, 5, 3, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 7,  8, kNonMetal), {3, 5}, -kAnyCharge, 2, false, 7, false, 5),
+    Read(Row( 16, 6, 3, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6),
+    Read(Row( 17, 7, 3, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1),
+    Read(Row( 18, 8, 3, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
+    Read(Row( 19, 1, 4, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
+    Read(Row( 20, 2, 4, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
          Row( 21, 0, 4, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
          Row( 22, 0, 4, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
          Row( 23, 0, 4, R::None,           S::Never,   12, {2, 3, 4, 5},    2, 0,  8, kMetal),
@@ -99,14 +103,14 @@ constexpr TValenceRow kRows[] = {
          Row( 28, 0, 4, R::None,           S::Never,   12, {2, 3},          2, 0,  8, kMetal),
          Row( 29, 0, 4, R::None,           S::Never,   12, {1, 2},          1, 0,  8, kMetal),
          Row( 30, 0, 4, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
-    Read(Row( 31, 3, 4, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, 0),
-    Read(Row( 32, 4, 4, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {4}, -kAnyCharge, 1),
-    Read(Row( 33, 5, 4, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3, 5}, -kAnyCharge, 1),
-    Read(Row( 34, 6, 4, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2),
-    Read(Row( 35, 7, 4, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1),
-    Read(Row( 36, 8, 4, R::None,           S::Never,   12, {0, 2, 4},       0, 0,  8, kMetal),    {0}, -kAnyCharge, 0),
-    Read(Row( 37, 1, 5, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true),
-    Read(Row( 38, 2, 5, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true),
+    Read(Row( 31, 3, 4, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, 0, false, 3, true, 3),
+    Read(Row( 32, 4, 4, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {4}, -kAnyCharge, 1, false, 4, false, 4),
+    Read(Row( 33, 5, 4, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3, 5}, -kAnyCharge, 1, false, 7, false, 5),
+    Read(Row( 34, 6, 4, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6),
+    Read(Row( 35, 7, 4, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1),
+    Read(Row( 36, 8, 4, R::None,           S::Never,   12, {0, 2, 4},       0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
+    Read(Row( 37, 1, 5, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
+    Read(Row( 38, 2, 5, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
          Row( 39, 0, 5, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
          Row( 40, 0, 5, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
          Row( 41, 0, 5, R::None,           S::Never,   12, {2, 3, 4, 5},    2, 0,  8, kMetal),
@@ -117,17 +121,17 @@ constexpr TValenceRow kRows[] = {
          Row( 46, 0, 5, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
          Row( 47, 0, 5, R::None,           S::Never,   12, {1, 2},          1, 0,  8, kMetal),
          Row( 48, 0, 5, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
-    Read(Row( 49, 3, 5, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, 0, 0),
-    Read(Row( 50, 4, 5, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0),
+    Read(Row( 49, 3, 5, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, 0, 0, false, 3, true, 3),
+    Read(Row( 50, 4, 5, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0, false, 4, false, 4),
     // Antimony, bismuth, polonium and astatine are metals to the element table: their hydrogens
     // follow their group's rule here, as connection-table readers count them (MeSbH2, MeBiH2,
     // MePoH, MeAt).
-    Read(Row( 51, 5, 5, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1),
-    Read(Row( 52, 6, 5, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2),
-    Read(Row( 53, 7, 5, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1, 3, 5}, -kAnyCharge, 1),
-    Read(Row( 54, 8, 5, R::None,           S::Never,   12, {0, 2, 4, 6, 8}, 0, 0,  8, kMetal),    {0, 2, 4, 6}, -kAnyCharge, 0),
-    Read(Row( 55, 1, 6, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge),
-    Read(Row( 56, 2, 6, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true),
+    Read(Row( 51, 5, 5, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1, false, 7, false, 5),
+    Read(Row( 52, 6, 5, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6),
+    Read(Row( 53, 7, 5, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1, 3, 5}, -kAnyCharge, 1, false, 5, false, 5),
+    Read(Row( 54, 8, 5, R::None,           S::Never,   12, {0, 2, 4, 6, 8}, 0, 0,  8, kMetal),    {0, 2, 4, 6}, -kAnyCharge, 0, false, 6, false, 6),
+    Read(Row( 55, 1, 6, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, false, 1, true, 1),
+    Read(Row( 56, 2, 6, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
          Row( 57, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
          Row( 58, 0, 6, R::None,           S::Never,   12, {3, 4},          3, 0, 10, kMetal),
          Row( 59, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
@@ -152,14 +156,14 @@ constexpr TValenceRow kRows[] = {
          Row( 78, 0, 6, R::None,           S::Never,   12, {2, 4},          2, 0,  8, kMetal),
          Row( 79, 0, 6, R::None,           S::Never,   12, {1, 3},          1, 0,  8, kMetal),
          Row( 80, 0, 6, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
-    Read(Row( 81, 3, 6, R::OpenShellMetal, S::Never,   12, {1, 3},          3, 0,  8, kMetal),    {1, 3}, 0, 0),
-    Read(Row( 82, 4, 6, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0),
-    Read(Row( 83, 5, 6, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1),
-    Read(Row( 84, 6, 6, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kMetal),    {2, 4, 6}, -kAnyCharge, 1),
-    Read(Row( 85, 7, 6, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kMetal),    {1, 3, 5}, -kAnyCharge, 1),
-    Read(Row( 86, 8, 6, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0),
-    Read(Row( 87, 1, 7, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge),
-    Read(Row( 88, 2, 7, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true),
+    Read(Row( 81, 3, 6, R::OpenShellMetal, S::Never,   12, {1, 3},          3, 0,  8, kMetal),    {1, 3}, 0, 0, false, 3, true, FieldAny),
+    Read(Row( 82, 4, 6, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0, false, 4, false, 4),
+    Read(Row( 83, 5, 6, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1, false, 7, false, 5),
+    Read(Row( 84, 6, 6, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kMetal),    {2, 4, 6}, -kAnyCharge, 1, false, 6, false, 6),
+    Read(Row( 85, 7, 6, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kMetal),    {1, 3, 5}, -kAnyCharge, 1, false, 5, false, 5),
+    Read(Row( 86, 8, 6, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
+    Read(Row( 87, 1, 7, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, false, 1, true, 1),
+    Read(Row( 88, 2, 7, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
          Row( 89, 0, 7, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
          Row( 90, 0, 7, R::None,           S::Never,   12, {2, 3, 4},       2, 0, 10, kMetal),
          Row( 91, 0, 7, R::None,           S::Never,   12, {4, 5},          4, 0, 10, kMetal),
@@ -352,6 +356,21 @@ TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_
   return r;
 }
 
+namespace {
+
+// A lone cation of the heavy p-block left with its pair of s electrons alone: readers keep the
+// pair out of bonds (Sn2+, Pb2+, Bi3+, Te4+, Tl+; in groups 15 to 17 from the fourth period on,
+// As3+), where some give Ga+, In+ and Ge2+ two hydrogens.
+bool KeepsLonePairAlone(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
+                        int32_t RadicalElectrons) {
+  if (Bonds != 0 || RadicalElectrons != 0 || Charge <= 0 || Row.Electrons - Charge != 2)
+    return false;
+  return (Row.Electrons >= 5 && Row.Period >= 4) || (Row.Electrons == 4 && Row.Period >= 5) ||
+         Row.Numb == ElementTl;
+}
+
+} // namespace
+
 TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
                                       int32_t RadicalElectrons) {
   TReaderHydrogens r;
@@ -361,6 +380,10 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
   // So does an alkali or alkaline-earth cation left with none (Na+, Mg2+), an alkaline-earth
   // one past them too (Mg3+).
   const int32_t left = Row.Electrons - Charge;
+  if (KeepsLonePairAlone(Row, Charge, Bonds, RadicalElectrons)) {
+    r.Verdict = TReaderVerdict::Counted;
+    return r;
+  }
   if ((left <= 0 && Row.Electrons >= 3 && Row.Period >= 4 && Row.Rule != R::None) ||
       (Row.ReadersOpen && (left == 0 || (left < 0 && Row.Electrons == 2)))) {
     r.Verdict = TReaderVerdict::Counted;
@@ -384,8 +407,10 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
       r.Verdict = TReaderVerdict::Counted;
     return r;
   }
-  if (!alike) return r;
   const int32_t h = valences[size_t(i)] - used;
+  // Past the charges they count alike, the readers still agree on an ion whose three bonds or
+  // more reach the valence of its electrons exactly (Me3Sn+, Me3Pb+ as In and Tl take three).
+  if (!alike && !(h == 0 && RadicalElectrons == 0 && used >= 3)) return r;
   // Hydrogens that raise an ion or a radical past its lowest valence, or that a noble gas
   // would take: some readers add them, others do not.
   if (h > 0 && ((i > 0 && (Charge != 0 || RadicalElectrons != 0)) || Row.Rule == R::None)) return r;
@@ -394,8 +419,48 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
   return r;
 }
 
+namespace {
+
+// The atomic number of the noble gas that closes each period (1 to 7).
+constexpr std::array<int32_t, 8> kPeriodEnd = {0, 2, 10, 18, 36, 54, 86, 118};
+
+// The highest valence each RDKit release allows an ion of Row's element with Charge; FieldAny
+// for every valence, -1 for none. The older release moves the uncharged atom's by the charge
+// (down for the metals of groups 1, 2 and 13 and hydrogen); the current one takes the highest
+// of the element the ion's electrons make it, an element of several valences whose anion
+// crosses into the next period held to its own highest less the charge too (P4- as 1, not as
+// calcium's every valence).
+int32_t OlderReleaseTop(const TValenceRow& Row, int32_t Charge) {
+  if (Row.ReaderCount == 0 || Row.FieldTop == FieldAny) return FieldAny;
+  const int32_t shifted = Row.FieldTop + (Row.FieldFalls ? -Charge : Charge);
+  return shifted < 0 ? -1 : shifted;
+}
+
+int32_t CurrentReleaseTop(const TValenceRow& Row, int32_t Charge) {
+  if (Row.ReaderCount == 0 || Row.CurrentTop == FieldAny) return FieldAny;
+  const int32_t iso = Row.Numb - Charge;
+  const TValenceRow* like = ValenceRowOfNumber(iso);
+  int32_t top = iso <= 0 || !like || like->ReaderCount == 0 ? int32_t(FieldAny) : like->CurrentTop;
+  if (Charge < 0 && iso > kPeriodEnd[size_t(Row.Period)] && Row.ReaderCount > 1)
+    top = std::min(top, Row.CurrentTop + Charge);
+  return top;
+}
+
+} // namespace
+
+bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, int32_t Bonds,
+                         bool V3000, int32_t ModelHydrogens) {
+  const int32_t total = std::max(Field, Bonds), hydrogens = std::max(0, Field - Bonds);
+  const bool older = total <= OlderReleaseTop(Row, Charge);
+  const bool current = total <= CurrentReleaseTop(Row, Charge);
+  if (!V3000) return Field >= Bonds ? older || current : older && current;
+  if (Field < Bonds) return older && current && ModelHydrogens == 0;
+  return (older && current) || ((older || current) && ModelHydrogens == hydrogens);
+}
+
 bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds) {
   const int32_t used = Bonds + (RadicalType == 1 ? 1 : RadicalType >= 2 ? 2 : 0);
+  if (KeepsLonePairAlone(Row, Charge, Bonds, used - Bonds)) return false;
   // The least valence of the model not below what the atom uses; none past them all.
   std::array<int32_t, MaxListedValences> valences{};
   const int32_t n = ModelValences(Row.Electrons - Charge, Row.Period, false, valences);
@@ -478,11 +543,29 @@ bool ChargeSeparatedForm(const TAtom& A, const TMolecule& M, const TValenceRow& 
   return singles <= 1;
 }
 
+// The hydrogens the readers' model gives an atom without a radical and without a field (none
+// for an element they leave to the file: a transition metal); -1 where it gives no count.
+int32_t ModelHydrogensWithout(const TValenceRow& Row, int32_t Charge, int32_t Bonds) {
+  const TReaderHydrogens m = ReaderModelHydrogens(Row, Charge, Bonds, 0);
+  return m.Verdict == TReaderVerdict::Counted      ? m.Hydrogens
+         : m.Verdict == TReaderVerdict::Unmodelled ? 0
+                                                   : -1;
+}
+
 // Whether connection-table readers count A's hydrogens as A has them (valencemodel.h).
 bool ReadersCountAlike(const TAtom& A, TMolecule& M, const TValenceRow& Row) {
   const int32_t bonds = WholeBondOrders(A, M);
   if (bonds < 0 || IsRadicalMarked(&A) || ChargeSeparatedForm(A, M, Row, bonds)) return true;
   const int32_t radical = RadicalValenceShift(A.RadicalType);
+  // A valence the file states decides alone (StatedValenceAgreed).
+  if (int32_t stated = 0; radical == 0 && M.ExtAttrs() &&
+                          TryParseInt(M.GetAtomExtAttrValue(A.Num, StatedValenceAttr), stated)) {
+    const int32_t held = bonds + AcceptedCoordinationBonds(A);
+    const bool v3000 = !M.GetAtomExtAttrValue(A.Num, StatedInV3000Attr).empty();
+    return A.nH == std::max(0, stated - held) &&
+           StatedValenceAgreed(Row, A.Charge, stated, held, v3000,
+                               ModelHydrogensWithout(Row, A.Charge, held));
+  }
   // An accepted coordination bond counts in the valence some readers allow.
   if (const int32_t accepted = AcceptedCoordinationBonds(A);
       accepted > 0 && ReaderModelHydrogens(Row, A.Charge, bonds + accepted, radical).Verdict ==

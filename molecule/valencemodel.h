@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "molecule/elements.h"
@@ -78,7 +79,18 @@ struct TValenceRow {
   std::array<int8_t, MaxListedValences> Readers{};
   bool ReadersOpen = false;
   int8_t ChargeLow = 0, ChargeHigh = 0;
+  // The highest valence a file's field may state that the older RDKit release accepts of the
+  // uncharged atom (FieldAny: every valence, the alkaline-earth metals and most noble gases),
+  // and whether a charge lowers it (the metals of groups 1, 2 and 13 and hydrogen) or raises
+  // it: the release takes FieldTop plus or minus the charge, and refuses the atom below 0.
+  int8_t FieldTop = 0;
+  bool FieldFalls = false;
+  // The highest valence the current RDKit release allows the uncharged atom (FieldAny: every
+  // valence, the alkali and alkaline-earth metals but caesium and francium, and thallium). An
+  // ion it gives the highest of the element its electrons make it, across periods (Cl2- as K).
+  int8_t CurrentTop = 0;
 };
+inline constexpr int8_t FieldAny = 99;
 
 // The row of an element (deuterium and tritium take hydrogen's); nil for nil and for a number
 // the table does not hold.
@@ -151,17 +163,37 @@ bool AcceptsCoordination(int32_t Conn);
 // states, as connection-table readers count a dative bond at its acceptor.
 int32_t AcceptedCoordinationBonds(const TAtom& A);
 
+// The extended attribute that keeps the valence a file's field states for an atom (its total
+// valence: bond orders and implicit hydrogens, whatever its charge), where the reader applied
+// one: connection-table readers give such an atom the field's hydrogens less its bonds, none
+// where its bonds reach the field.
+inline const std::u16string StatedValenceAttr = u"StatedValence";
+// Set beside it ("1") where the field is a V3000 VAL, which Open Babel does not read.
+inline const std::u16string StatedInV3000Attr = u"StatedInV3000";
+
+// Whether three of the four readers give an atom of Row's element with Charge, Bonds (its bond
+// orders and the coordination bonds it accepts) and no radical the hydrogens a file's field
+// states (Field, its total valence: Field less Bonds, none below them). Open Babel and Indigo
+// follow a V2000 field at or above the bonds, each RDKit release up to the highest valence it
+// allows the ion; below the bonds both releases and Open Babel give none, Indigo others. Open
+// Babel takes no V3000 VAL, so that there both releases must follow it, or one of them and
+// Open Babel's own count (ModelHydrogens: the readers' count without the field, -1 for none).
+bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, int32_t Bonds,
+                         bool V3000, int32_t ModelHydrogens);
+
 // Whether the hydrogens of atom A of M are decided, and how many. Not decided: a metal of
 // groups 1, 2 or 13 whose valence is left open (no hydrogens drawn, no valence fixed: a lone
 // atom and one with coordination bonds only count as open), an atom that carries hydrogens
 // and accepts a coordination bond (readers count the bond in its valence, or do not), or a
 // main-group atom of whole bonds (none aromatic) whose hydrogens connection-table readers
 // count otherwise than A has them (ReaderModelHydrogens; with a valence of its own, an
-// uncharged atom may state any valence up to the readers' highest; a lone atom valence 0). The
-// forms readers turn into charge-separated ones count as drawn (an N of five bonds with one double
-// to O or triple to N: nitro, N-oxides, azides, diazo; a halogen whose bonds past one are double
-// bonds to O: chlorate, periodate; a cation bonded to oxygens only, perchlorate as Cl3+ with
-// four O-). An atom of no element is decided as it stands.
+// uncharged atom may state any valence up to the readers' highest; a lone atom valence 0). An
+// atom without a radical whose valence a file states (StatedValenceAttr) is decided where it
+// has the field's hydrogens and three readers follow the field (StatedValenceAgreed), whatever
+// its charge. The forms readers turn into charge-separated ones count as drawn (an N of five
+// bonds with one double to O or triple to N: nitro, N-oxides, azides, diazo; a halogen whose
+// bonds past one are double bonds to O: chlorate, periodate; a cation bonded to oxygens only,
+// perchlorate as Cl3+ with four O-). An atom of no element is decided as it stands.
 struct TAtomHydrogens {
   bool Decided = true;
   // Not decided because of a coordination bond it accepts (else because of its element).

@@ -277,6 +277,14 @@ TEST_F(ValenceModelTest, ReaderModelHydrogens) {
       {"XeF2's Xe", 54, 0, 2, 0, V::Counted, 0},
       {"Xe with one bond", 54, 0, 1, 0, V::Differ, 0},
       {"Fe: left to the file", 26, 0, 2, 0, V::Unmodelled, 0},
+      {"Me3Sn+: its three bonds as In's", 50, 1, 3, 0, V::Counted, 0},
+      {"Me3Pb+", 82, 1, 3, 0, V::Counted, 0},
+      {"a lone Sn2+ keeps its s pair", 50, 2, 0, 0, V::Counted, 0},
+      {"a lone Bi3+", 83, 3, 0, 0, V::Counted, 0},
+      {"a lone Tl+", 81, 1, 0, 0, V::Counted, 0},
+      {"a lone As3+", 33, 3, 0, 0, V::Counted, 0},
+      {"a lone Ge2+: GeH2 to some", 32, 2, 0, 0, V::Differ, 0},
+      {"Sn2+ with one bond", 50, 2, 1, 0, V::Differ, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -284,6 +292,38 @@ TEST_F(ValenceModelTest, ReaderModelHydrogens) {
         ReaderModelHydrogens(*ValenceRowOfNumber(c.Numb), c.Charge, c.Bonds, c.Radical);
     EXPECT_EQ(r.Verdict, c.Verdict);
     EXPECT_EQ(r.Hydrogens, c.Hydrogens);
+  }
+}
+
+// Whether three of the four readers give a field's hydrogens (Open Babel and Indigo follow a
+// V2000 field at or above the bonds, each RDKit release up to its highest valence of the ion).
+TEST_F(ValenceModelTest, StatedValencesThreeReadersFollow) {
+  struct Case {
+    const char* What;
+    int32_t Numb, Charge, Field, Bonds;
+    bool V3000;
+    int32_t Model;
+    bool Agreed;
+  } cases[] = {
+      {"C with field 4", 6, 0, 4, 1, false, 3, true},
+      {"H2- with 4: the current release takes it as Li", 1, -2, 4, 0, false, -1, true},
+      {"H2- with 4 in V3000: the older release refuses", 1, -2, 4, 0, true, -1, false},
+      {"Cl2- with 3, as K", 17, -2, 3, 0, false, -1, true},
+      {"P4- with 2: the older release's 7 less 4", 15, -4, 2, 0, false, -1, true},
+      {"P4- with 4: neither release", 15, -4, 4, 0, false, -1, false},
+      {"F with 1 below two bonds: neither release", 9, 0, 1, 2, false, -1, false},
+      {"Fe with 1 below two bonds: both take any", 26, 0, 1, 2, false, 0, true},
+      {"Fe with 1 below two bonds in V3000", 26, 0, 1, 2, true, 0, true},
+      {"ethane's C with valence 0 in V3000: Open Babel gives 3", 6, 0, 0, 1, true, 3, false},
+      {"ethane's C with valence 0 in V2000", 6, 0, 0, 1, false, 3, true},
+      {"Li- with 1 in V3000: one release and Open Babel", 3, -1, 1, 0, true, 1, true},
+      {"C with 9 in V3000: neither release", 6, 0, 9, 0, true, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(StatedValenceAgreed(*ValenceRowOfNumber(c.Numb), c.Charge, c.Field, c.Bonds, c.V3000,
+                                  c.Model),
+              c.Agreed);
   }
 }
 

@@ -65,7 +65,8 @@ KNOWN_DIFFERENCES = {
 V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000", "ethanol_maps_v3000",
                  "rgroup_query_v3000", "ethanol_nested_block_v3000", "propanol_hilite_v3000",
                  "glycol_link_node_v3000"}
-# Files that disagree with themselves, which our reader must refuse (NAME.refused holds its
+# Files that disagree with themselves or that readers take three ways (an aromatic N-H with
+# valence field 4), which our reader must refuse (NAME.refused holds its
 # reason; chemfiles/all_fixtures.h RefusedFixtures and the variants of tools/molrewrite.cpp):
 # nothing of them is written.
 READER_REFUSED = {"propanediol_mul_count9", "propanediol_mul_parent_outside",
@@ -74,7 +75,8 @@ READER_REFUSED = {"propanediol_mul_count9", "propanediol_mul_parent_outside",
                   "ethanol_charge_count_short", "ethanol_group_atom_99",
                   "ethanol_group_parent_cycle", "reaction_after_bom", "reaction_after_blank",
                   "reaction_after_comment", "reaction_after_dollars", "rdfile_after_bom",
-                  "rgroup_file_after_blank", "alanine_water_joined", "alanine_twice_joined_v3000"}
+                  "rgroup_file_after_blank", "alanine_water_joined", "alanine_twice_joined_v3000",
+                  "indole_aromatic"}
 # Of those, the files RDKit refuses too: a table whose lines disagree with its counts, a bond
 # line without its type, a group naming an atom the table has not. (A charge line counting
 # fewer entries than it holds RDKit reads by its count, a parent cycle it passes over.)
