@@ -100,6 +100,8 @@ std::u16string LabelRefusalText(const std::u16string& Label) {
     return text(IDS_SEARCH_LABEL_STEREO_MARK, {TVarValue(why->Mark)});
   case TLabelPolicy::RingPositions:
     return text(IDS_SEARCH_LABEL_RING_POSITION, {TVarValue(why->Mark)});
+  case TLabelPolicy::BenzenePlaces:
+    return text(IDS_SEARCH_LABEL_BENZENE_PLACES, {TVarValue(why->Mark)});
   case TLabelPolicy::CountOrMassNumber:
     if (why->Detail.size() != 2) return {};
     return text(IDS_SEARCH_LABEL_COUNT_OR_MASS,

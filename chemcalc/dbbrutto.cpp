@@ -590,7 +590,14 @@ bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks
         Sub(u"H", Mol->GetLinks(n), 0);
       }
     } else if (TMolecule* label = AtomLabelMolHook ? AtomLabelMolHook(Mol, n, Budget) : nullptr) {
-      if (scratch.FillFromMol(label, nullptr, 0, false, ForMSCalc, true, Budget))
+      // A group of one attachment on an atom of two bonds or more ("Hept" as a linker) has no
+      // place for them: the drawing names no molecule, as the key finds too.
+      int32_t places = 0;
+      for (int32_t k = 1; k <= label->AtomsCount(); ++k) places += label->GetName(k) == u"R ";
+      if (std::count_if(a->NB.begin(), a->NB.end(), [](const TNeighbour& E) { return E.N > 0; }) >
+          std::max(places, 1))
+        Add(u"?", 1, 0, 0);
+      else if (scratch.FillFromMol(label, nullptr, 0, false, ForMSCalc, true, Budget))
         AddFormula(1, &scratch);
     } else if (IsGenericLabel(a->LongName) || LabelReadingRefused(a->LongName) ||
                !scratch.FillFromStr(a->LongName, false, true)) {

@@ -334,7 +334,7 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
       const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
       return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
                            plat::Utf8ToUtf16(std::to_string(a.Count > 0 ? a.Count : a.H)),
-                           {a.Count > 0 ? a.Symbol : u"H", b.Symbol}};
+                           {a.Count > 0 ? a.Symbol : u"H", b.Symbol == u"H" ? a.Symbol : b.Symbol}};
     }
   if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Cut) : nullptr) {
     TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
@@ -346,6 +346,13 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
   if (TLabelToken at; !RingPositionsPlaced(
           Cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(), placed, &at))
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
+  // The text as written, its position placed: a rule's ring is placed by the rule.
+  if (TLabelTokens t; placed ? (t = *placed, true) : Cut.All(t))
+    if (const int32_t k = UnplacedBenzeneRing(t); k >= 0) {
+      const TLabelToken& ring = t[size_t(k)];
+      return TLabelRefusal{
+          TLabelPolicy::BenzenePlaces, u"C" + IntStr(ring.CarbonCount) + u"H" + IntStr(ring.H), {}};
+    }
   return std::nullopt;
 }
 

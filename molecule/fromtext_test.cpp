@@ -126,17 +126,37 @@ TEST_F(FromText, PublishedGroupFormulas) {
     int OxygenPairs = 0;
   };
   const TCase cases[] = {
-      {u"CH3", "CH3", 0, 0},         {u"CH2CH3", "C2H5", 0, 0},   {u"C2H5", "C2H5", 0, 0},
-      {u"COOH", "CHO2", 1, 0},       {u"CF3", "CF3", 0, 0},       {u"SO3H", "HO3S", 2, 0},
-      {u"CN", "CN", 0, 1},           {u"OCH3", "CH3O", 0, 0},     {u"CHO", "CHO", 1, 0},
-      {u"C6H5", "C6H5", 3, 0},       {u"C6H11", "C6H11", 0, 0},   {u"C(O)OCH3", "C2H3O2", 1, 0},
-      {u"COCH3", "C2H3O", 1, 0},     {u"C(CH3)3", "C4H9", 0, 0},  {u"CH2CH2OH", "C2H5O", 0, 0},
-      {u"N(CH3)2", "C2H6N", 0, 0},   {u"CCl3", "CCl3", 0, 0},     {u"C3H7", "C3H7", 0, 0},
-      {u"CH2C6H4CH3", "C8H9", 3, 0}, {u"C5H5", "C5H5", 2, 0},     {u"PO3H2", "H2O3P", 1, 0},
-      {u"NO2", "NO2", 1, 0},         {u"CO2H", "CHO2", 1, 0},
-      {u"OSO3H", "HO4S", 2, 0},      {u"AsO3H2", "H2AsO3", 1, 0}, {u"SO2H", "HO2S", 1, 0},
-      {u"OPO3H2", "H2O4P", 1, 0},    {u"C(O)H", "CHO", 1, 0},     {u"(CH2)2H", "C2H5", 0, 0},
-      {u"OOH", "HO2", 0, 0, 1},      {u"C(O)OOH", "CHO3", 1, 0, 1},
+      {u"CH3", "CH3", 0, 0},
+      {u"CH2CH3", "C2H5", 0, 0},
+      {u"C2H5", "C2H5", 0, 0},
+      {u"COOH", "CHO2", 1, 0},
+      {u"CF3", "CF3", 0, 0},
+      {u"SO3H", "HO3S", 2, 0},
+      {u"CN", "CN", 0, 1},
+      {u"OCH3", "CH3O", 0, 0},
+      {u"CHO", "CHO", 1, 0},
+      {u"C6H5", "C6H5", 3, 0},
+      {u"C6H11", "C6H11", 0, 0},
+      {u"C(O)OCH3", "C2H3O2", 1, 0},
+      {u"COCH3", "C2H3O", 1, 0},
+      {u"C(CH3)3", "C4H9", 0, 0},
+      {u"CH2CH2OH", "C2H5O", 0, 0},
+      {u"N(CH3)2", "C2H6N", 0, 0},
+      {u"CCl3", "CCl3", 0, 0},
+      {u"C3H7", "C3H7", 0, 0},
+      {u"CH2C6H4CH3-p", "C8H9", 3, 0},
+      {u"C5H5", "C5H5", 2, 0},
+      {u"PO3H2", "H2O3P", 1, 0},
+      {u"NO2", "NO2", 1, 0},
+      {u"CO2H", "CHO2", 1, 0},
+      {u"OSO3H", "HO4S", 2, 0},
+      {u"AsO3H2", "H2AsO3", 1, 0},
+      {u"SO2H", "HO2S", 1, 0},
+      {u"OPO3H2", "H2O4P", 1, 0},
+      {u"C(O)H", "CHO", 1, 0},
+      {u"(CH2)2H", "C2H5", 0, 0},
+      {u"OOH", "HO2", 0, 0, 1},
+      {u"C(O)OOH", "CHO3", 1, 0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -225,7 +245,7 @@ TEST_F(FromText, RingGroups) {
     EXPECT_EQ(ring, 2);
   }
   // Para: the methyl sits on the ring carbon three bonds from the CH2.
-  auto tolyl = TFromTextMolecule::Create(u"CH2C6H4CH3", true, TLabelSide::Unknown, TCallBudget());
+  auto tolyl = TFromTextMolecule::Create(u"CH2C6H4CH3-p", true, TLabelSide::Unknown, TCallBudget());
   int32_t methyl = 0, ipso = 0;
   for (int32_t i = 1; i <= tolyl->AtomsCount(); ++i)
     if (tolyl->GetName(i) == u"C " && tolyl->GetNH(i) == 3) methyl = i;
@@ -247,7 +267,7 @@ TEST_F(FromText, RingGroups) {
   EXPECT_EQ(dist[para], 3);
   // A leading para-phenylene keeps its ring carbons at valence 4: R and the methyl on
   // opposite carbons.
-  auto lead = TFromTextMolecule::Create(u"C6H4CH3", true, TLabelSide::Unknown, TCallBudget());
+  auto lead = TFromTextMolecule::Create(u"C6H4CH3-p", true, TLabelSide::Unknown, TCallBudget());
   EXPECT_EQ(Formula(*lead), "C7H7");
   for (int32_t i = 1; i <= lead->AtomsCount(); ++i) EXPECT_LE(AtomValence(*lead->AtomPtr(i - 1)), 4);
 }
@@ -605,12 +625,22 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
     const std::u16string sym = TrimStr(el->Name);
     if (el->Numb <= 1 || sym.empty()) continue; // hydrogen and its isotopes, no groups
     int32_t valence = 0;
-    for (const std::optional<int32_t>& v : ParseIntList(el->Val))
+    for (const std::optional<int32_t>& v : ParseIntList(el->Val)) {
       if (v && *v >= 2) {
         valence = *v;
         break;
       }
+    }
     if (valence == 0) continue;
+    // Where the element with methyls in place of the groups is refused (the reader takes no
+    // iodane, IMe2), the rule's group is refused too.
+    const std::u16string count = valence > 2 ? plat::Utf8ToUtf16(std::to_string(valence - 1)) : u"";
+    bool methylsRead = true;
+    try {
+      TFromTextMolecule::Create(sym + u"(CH3)" + count, true, TLabelSide::Right, TCallBudget());
+    } catch (const EFail&) {
+      methylsRead = false;
+    }
     // A symbol that is a rule's text too ("Ac": acetyl or actinium before "catB") is read
     // both ways.
     if (std::any_of(rules->FItems.begin(), rules->FItems.end(),
@@ -621,11 +651,15 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
       if (r.FOrgStr.empty() || r.FOrgStr.front() != sym.back() || r.Kind != TRuleKind::Formula)
         continue;
       const int32_t groups = valence - 1;
-      const std::u16string label =
-          sym + r.FOrgStr + (groups > 1 ? plat::Utf8ToUtf16(std::to_string(groups)) : u"");
+      const std::u16string label = sym + r.FOrgStr + count;
       SCOPED_TRACE(plat::Utf16ToUtf8(label));
       ++checked;
       std::unique_ptr<TFromTextMolecule> m, group;
+      if (!methylsRead) {
+        EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right, TCallBudget()),
+                     EFail);
+        continue;
+      }
       // A compound rule with a count ("NNHAc2") may also be read as its own units, which
       // give another group: refused.
       if (r.Compound && groups > 1) {
@@ -902,11 +936,11 @@ TEST_F(ShippedExpandRules, RingFormulasAreRefused) {
     TLabelSide Side;
     const char* Bonds;
   } read[] = {
-      {u"CH2N=O", right, "CH2-N CH2-R N=O"},                             // *CN=O
-      {u"C6H4NO", right, "C-CH C-CH C-N C-R C=CH C=CH CH-CH CH=CH N=O"}, // *c1ccc(N=O)cc1
-      {u"C(CH3)2NO", right, "C-CH3 C-CH3 C-N C-R N=O"},                  // *C(C)(C)N=O
-      {u"NHNO", right, "N-NH N=O NH-R"},                                 // *NN=O
-      {u"CH2NO2", right, "CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},             // *C[N+](=O)[O-]
+      {u"CH2N=O", right, "CH2-N CH2-R N=O"},                               // *CN=O
+      {u"C6H4NO-p", right, "C-CH C-CH C-N C-R C=CH C=CH CH-CH CH=CH N=O"}, // *c1ccc(N=O)cc1
+      {u"C(CH3)2NO", right, "C-CH3 C-CH3 C-N C-R N=O"},                    // *C(C)(C)N=O
+      {u"NHNO", right, "N-NH N=O NH-R"},                                   // *NN=O
+      {u"CH2NO2", right, "CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},               // *C[N+](=O)[O-]
       {u"C2H4N3", right, "CH2-CH2 CH2-N CH2-R N#N N=N"}, // the charge-free azide, *CCN=N#N
       {u"C2H4NO2", right, "CH2-CH2 CH2-N(+) CH2-R N(+)-O(-) N(+)=O"}, // *CC[N+](=O)[O-]
       {u"C2H5O", left, "CH2-CH3 CH2-O O-R"},                          // *OCC
@@ -942,7 +976,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
-  EXPECT_EQ(ExpandRules()->Count(), 139);
+  EXPECT_EQ(ExpandRules()->Count(), 207);
   EXPECT_EQ(
       CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true, TLabelSide::Unknown, TCallBudget())),
       "CH2-CH2 CH2-CH3 CH2-O O-R");
@@ -1001,7 +1035,18 @@ TEST_F(ShippedExpandRules, ShippedRulesReadAsTheirRDKitGroups) {
     ExpectRuleRead(name, group);
     if (group != "-") {
       SCOPED_TRACE(name + ": " + formula);
-      ExpectLabelRead(plat::Utf8ToUtf16(formula), TLabelSide::Right, group.c_str());
+      // A rule's benzene ring is placed by its structure (para in each); written as a label the
+      // formula states that with its position, and one of two rings is refused unplaced.
+      size_t rings = 0;
+      for (size_t at = formula.find("C6H4"); at != std::string::npos;
+           at = formula.find("C6H4", at + 1))
+        ++rings;
+      if (rings == 0)
+        ExpectLabelRead(plat::Utf8ToUtf16(formula), TLabelSide::Right, group.c_str());
+      else if (rings == 1)
+        ExpectLabelRead(plat::Utf8ToUtf16(formula + "-p"), TLabelSide::Right, group.c_str());
+      else
+        ExpectLabelRead(plat::Utf8ToUtf16(formula), TLabelSide::Right, nullptr);
     }
   }
   std::printf("shipped rules: %zu rules\n", rows);
@@ -1515,9 +1560,11 @@ const char ComposedLabelsTable[] =
     ;
 
 // Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused
-// today (499, 12.1%: 270 drawn right, 229 elsewhere): the share may fall, never rise. Of the
+// today (604, 14.6%: 321 drawn right, 283 elsewhere): the share may fall, never rise. Of the
 // rows written as they are drawn (from their atom drawn right, towards it drawn left) with a
-// group to read, 29 of 984 are refused drawn right (2.9%) and 56 of 985 drawn left (5.7%).
+// group to read, 56 of 984 are refused drawn right (5.7%) and 83 of 985 drawn left (8.4%). 105
+// of the refused rows write a C6H4 or C6H3 whose places no position states, which the table's
+// structures take as para or 3,5 and the reader no longer guesses (it was 499: 29 and 56).
 // When 574 were refused (the grammar a stage of the reader), by class of units: the first units 68
 // of 1,512 rows refused; amidines and guanidines 17 of 456, O or S before a metal's symbol 68
 // of 124, deuterated 38 of 280, perfluoro counts 27 of 322, turned-round sulfonates 27 of 336,
@@ -1526,8 +1573,8 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 499;
-constexpr size_t RefusedAsDrawnRightAtMost = 29, RefusedAsDrawnLeftAtMost = 56;
+constexpr size_t RefusedComposedRowsAtMost = 604;
+constexpr size_t RefusedAsDrawnRightAtMost = 56, RefusedAsDrawnLeftAtMost = 83;
 // The tokens the reader cuts for one row per token of its text, every stage together, the rules
 // engine's cuts too: the label is cut once and its readings handed on as tokens; what is cut
 // again is a rule's text ending inside a token ("NMe3+": "Me" of "Me3", then the "3"), 5/3 a

@@ -382,11 +382,11 @@ const TWeightCase WeightCases[] = {
     {W::MetalMultiple, u"ClCFe", B::Right, "refused"}, // no Fe#C
     {W::MultipleApart, u"OCNCONH", B::Right, "refused"},
     {W::MultipleApart, u"OCNCONH", B::Left, "C-N C-NH C=N C=O C=O NH-R"},
-    {W::DoubleToOxidisedS, u"NSO2", B::Right, "refused"},  // no N=SO2
-    {W::CarbonylTakesMore, u"NC(O)", B::Right, "refused"}, // no N=C=O
+    {W::DoubleToOxidisedS, u"NSO2", B::Right, "refused"},   // no N=SO2
+    {W::CarbonylTakesMore, u"NC(O)", B::Right, "refused"},  // no N=C=O
     {W::ImineWithoutPrefix, u"NCMe2", B::Right, "refused"}, // N=CMe2 has its prefix
     {W::CumulatedCarbons, u"CH=CCO", B::Right, "refused"},  // no CH=C=C=O
-    {W::BracketBack, u"C6H4SOOTf", B::Right, // the Tf on the O before it alone
+    {W::BracketBack, u"C6H4SOOTf-p", B::Right,              // the Tf on the O before it alone
      "C-CH C-CH C-F C-F C-F C-R C-S C-S C=CH C=CH CH-CH CH=CH O-S O-S O=S O=S O=S"},
     {W::HalogenTwice, u"Cl3CO", B::Right, "C-CL C-CL C-CL C-O O-R"},
     {W::HalogenTwice, u"ClO3", B::Left, "refused"}, // no perchloryl from three oxygens
@@ -394,13 +394,13 @@ const TWeightCase WeightCases[] = {
     {W::CountedEndsApart, u"Ph2PSCH2NHCH2CH2", B::Right, "refused"}, // the phenyls on one P
     {W::OxygenAfterBracket, u"S(O)OSO2NH2", B::Right, "NH2-S O-S O-S O=S O=S O=S R-S"},
     {W::NitrogenAboveThree, u"CH=NOOCH3", B::Left, "CH-R CH3-O CH=N N-O O-O"}, // no N-oxide
-    {W::NitrogensAboveThreeBonded, u"OCN3", B::Right, "refused"}, // no O-C#N=N#N
+    {W::NitrogensAboveThreeBonded, u"OCN3", B::Right, "refused"},              // no O-C#N=N#N
     {W::NitrogensAboveThreeBonded, u"CH=NNHNHNHOCN3", B::Search, "none"},
     {W::CountedOxygensAway, u"MeSCH2NHC(=NH)NHO2CHN", B::Right,
      "C-NH C-NH C-NH C-O C=NH C=O CH2-NH CH2-S CH3-S NH-O NH-R"},
     {W::BranchAway, u"(MeO)2P(O)NHCO", B::Right, "C-NH C-R C=O CH3-O CH3-O NH-P O-P O-P O=P"},
     {W::BracketedChalcogenBonds, u"CH3S(O)(O)C(O)CH2", B::Left, "refused"}, // no S-O-C
-    {W::MetalOxideGoesOn, u"PuOCH3", B::Right, "refused"}, // no Pu=O with the CH3 on the Pu
+    {W::MetalOxideGoesOn, u"PuOCH3", B::Right, "refused"},  // no Pu=O with the CH3 on the Pu
     {W::CopiesSharedOut, u"NNH(Ac)2", B::Right, "refused"}, // no AcN-NHAc
 };
 

@@ -183,6 +183,17 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
   return AppendTokens(*Placed, t);
 }
 
+int32_t UnplacedBenzeneRing(const TLabelTokens& Label) {
+  if (!LabelPolicyOn(TLabelPolicy::BenzenePlaces)) return -1;
+  for (size_t k = 0; k < Label.size(); ++k) {
+    const TLabelToken& t = Label[k];
+    if (t.Kind == TLabelToken::Carbons &&
+        ((t.Code == cgPhenylene && t.RingPosition == 0) || t.Code == cgBenzenetriyl))
+      return int32_t(k);
+  }
+  return -1;
+}
+
 std::vector<TLabelTokens> SaltParts(const TLabelTokens& Label) {
   if (!LabelPolicyOn(TLabelPolicy::CounterIons)) return {Label};
   // Blanks, and a dot ("." or "·") outside brackets, between the ions.
@@ -367,9 +378,16 @@ int32_t CountOrMassNumber(const TLabelTokens& t) {
         b.Mass != 0 || a.Pos + a.Len != b.Pos)
       continue;
     const int32_t n = a.Count > 0 ? a.Count : a.H;
+    const auto massNumber = [&](const TElement* E) {
+      return E && 5 * n >= 4 * E->Mass && 5 * n <= 6 * E->Mass;
+    };
+    // Before hydrogens, a count may be the mass number written after its own symbol: C13H3
+    // is no thirteen carbons with three hydrogens but a 13C methyl.
+    if (b.Symbol == u"H" && a.Count > 0 && massNumber(ElementOfSymbol(a.Symbol, true)))
+      return int32_t(k);
     const TElement* e = ElementOfSymbol(b.Symbol, true);
     if (n <= 0 || !e || e->Numb <= 1) continue;
-    if (5 * n >= 4 * e->Mass && 5 * n <= 6 * e->Mass) return int32_t(k);
+    if (massNumber(e)) return int32_t(k);
   }
   return -1;
 }

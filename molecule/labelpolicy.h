@@ -99,6 +99,10 @@ std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Label);
 // label is refused, naming the position (its token in Position, where given).
 bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
                          std::optional<TLabelTokens>& Placed, TLabelToken* Position = nullptr);
+// BenzenePlaces: the first benzene ring of Label's tokens whose groups no position places: a
+// C6H4 without one ("C6H4Cl"; a rule's formula places its own), a C6H3 (positions are written
+// for one group only); its index, -1 for none or where the row is off.
+int32_t UnplacedBenzeneRing(const TLabelTokens& Label);
 // CounterIons: the parts of a salt written with blanks between them ("NMe3+ I-", "N2+ BF4-")
 // or a dot ("NH2·HCl", and a rule's ions after a "." in its formula); one part where there
 // are none or the row is off.

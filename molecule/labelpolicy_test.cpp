@@ -58,6 +58,8 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::MassNumbers, u"CH(18F)2", Left, "18F-CH 18F-CH CH-R"},
     {TLabelPolicy::RingPositions, u"C6H4OMe-o", Right, // 2-methoxyphenyl
      "C-CH C-CH C-O C-R C=C CH-CH CH3-O CH=CH CH=CH"},
+    {TLabelPolicy::BenzenePlaces, u"C6H4Cl", Right, "refused"},  // no para chosen
+    {TLabelPolicy::BenzenePlaces, u"C6H3Cl2", Right, "refused"}, // no 3,5 chosen
     {TLabelPolicy::RingPositions, u"m-ClC6H4", Left, "C-CH C-CH C-CL C-R C=CH C=CH CH-CH CH=CH"},
     {TLabelPolicy::CounterIons, u"NMe3+ I-", Right, "CH3-N(+) CH3-N(+) CH3-N(+) I(-) N(+)-R"},
     {TLabelPolicy::CounterIons, u"Cl- H3N+", Left, "CL(-) N(+)H3-R"},
