@@ -243,16 +243,16 @@ public:
   TStdInchiKeys() : FHandler(u"", true) { FOptions.UseDefault = true; }
   std::u16string GetStdInchiKey(const TSearchStructure& Mol) override {
     FLastError.clear();
-    auto* mol = dynamic_cast<const TMolecule*>(Mol.Mol());
+    auto* mol = dynamic_cast<TMolecule*>(Mol.Working());
     if (!mol || HasBondedNobleGas(*mol)) return {};
     // A polymer's formula is its repeat unit's; a standard InChI of the drawn oligomer would
     // name another compound.
-    if (mol->HasMonomers() && HoldsRepeatUnit(*const_cast<TMolecule*>(mol)->Monomers())) {
+    if (mol->HasMonomers() && HoldsRepeatUnit(*mol->Monomers())) {
       FLastError = PolymerHasNoKeyMessage;
       return {};
     }
     TWorkBudget& budget = Mol.Budget();
-    if (HasUnknownAtoms(*const_cast<TMolecule*>(mol), budget)) {
+    if (HasUnknownAtoms(*mol, budget)) {
       FLastError =
           budget.Spent() ? WorkRefusal(budget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
@@ -283,7 +283,6 @@ public:
     // the InChIs and the formula asked of it later, by any key handler of this chemistry
     // (made before it or after): it goes with the structure.
     std::shared_ptr<TWorkBudget> own = NewBudget();
-    FLast = own;
     TStructureRecord record;
     TWorkBudget& budget = *own;
     auto refused = [&] { return EFail(InMolfile(WorkRefusal(budget), Path)); };
@@ -393,11 +392,11 @@ public:
     return std::make_unique<TStdInchiKeys>();
   }
   std::u16string MolFormulaString(const TSearchStructure& Mol) override {
-    auto* mol = dynamic_cast<const TMolecule*>(Mol.Mol());
+    auto* mol = dynamic_cast<TMolecule*>(Mol.Working());
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
     // Unknown, as it has no key.
     if (HasBondedNobleGas(*mol)) return u"?";
-    return SearchFormulaHook(const_cast<TMolecule*>(mol), false, Mol.Budget());
+    return SearchFormulaHook(mol, false, Mol.Budget());
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
   // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
@@ -406,7 +405,7 @@ public:
   }
   // Named by the structure's own record, whatever was read after it.
   TUnknownAtom UnknownAtom(const TSearchStructure& Mol) override {
-    auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol.Mol()));
+    auto* mol = dynamic_cast<TMolecule*>(Mol.Working());
     if (!mol) return {};
     auto named = [&Mol](const TAtom& A, std::u16string Label) {
       return TUnknownAtom{std::move(Label), FileNumberOf(A), Mol.Record().V3000,
@@ -430,26 +429,16 @@ public:
     return {};
   }
 
-  const TWorkBudget& Budget() const { return *FLast; }
-
 private:
   std::shared_ptr<TWorkBudget> NewBudget() const {
     return std::make_shared<TWorkBudget>(FLimits.Steps, FLimits.BackstopMs, FLimits.Watch);
   }
 
   TSearchLimits FLimits;
-  // The budget of the file read last, kept to be measured (LastFileBudget), never paid from.
-  std::shared_ptr<TWorkBudget> FLast = NewBudget();
 };
 
 } // namespace
 
 std::unique_ptr<TSearchChemistry> NewSearchChemistry(const TSearchLimits& Limits) {
   return std::make_unique<TLibraryChemistry>(Limits);
-}
-
-const TWorkBudget& LastFileBudget(const TSearchChemistry& Chemistry) {
-  auto* own = dynamic_cast<const TLibraryChemistry*>(&Chemistry);
-  if (!own) throw EFail(u"Not the library's search chemistry");
-  return own->Budget();
 }

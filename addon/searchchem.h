@@ -114,9 +114,6 @@ inline constexpr char16_t MoreRecordsMessage[] =
 // Each file's search is bound by Limits. The structure comes with its file's budget: its key
 // (by any key handler, made before it or after), its formula and its unknown atom's label
 // (each atom's formula read, WorkSteps::PerFormulaAtom an atom of the molecule, before it is
-// read) are paid from it, whatever is read meanwhile.
+// read) are paid from it, whatever is read meanwhile. Limits.Watch, where given, hears each
+// file's budget close as its structure goes or the file is refused (TWorkLedger: what it cost).
 std::unique_ptr<TSearchChemistry> NewSearchChemistry(const TSearchLimits& Limits);
-// The budget of the file Chemistry (made by NewSearchChemistry) read last, as its search has
-// left it, refused or not: what tests and benchmarks measure a file's work by (nothing is paid
-// from it but through its structure). EFail for another chemistry.
-const TWorkBudget& LastFileBudget(const TSearchChemistry& Chemistry);

@@ -158,7 +158,10 @@ protected:
   struct TStillClock : TClockOverride {
     TStillClock() { SetTick(1000); }
   } FStillClock;
-  std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry(TSearchLimits{});
+  // Hears each file's budget close: what a file cost once its structure is gone.
+  TWorkLedger Ledger;
+  std::unique_ptr<TSearchChemistry> Chem =
+      NewSearchChemistry({WorkSteps::File, WorkSteps::BackstopMs, &Ledger});
 };
 
 TEST_F(SearchChemTest, WithoutTheReaderNothingIsRead) {
@@ -417,7 +420,7 @@ TEST_F(SearchChemTest, AStructureWithALargeDataItemIsRead) {
     spectrum += "0.1234 0.5678 0.9012 0.3456 0.7890 0.1234 0.5678\n";
   spectrum += "\n$$$$\n";
   ASSERT_TRUE(Chem->ReadStructure(TestFile("searchchem_spectrum.sdf", ethanol + spectrum)));
-  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Reading),
+  EXPECT_EQ(Ledger.SpentOn(TWorkKind::Reading),
             WorkSteps::PerByteRead * int64_t(ethanol.size()) +
                 WorkSteps::PerDataByteRead * int64_t(spectrum.size()));
   const std::string past(size_t(WorkSteps::File / WorkSteps::PerDataByteRead) + 1000, '1');
@@ -482,7 +485,7 @@ TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) 
   const std::u16string tail = TestFile("searchchem_records.sdf", ethanol + end + blankTail);
   ASSERT_TRUE(Chem->ReadStructure(tail));
   // The molfile by its bytes, the record's end after it at the price of data items.
-  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Reading),
+  EXPECT_EQ(Ledger.SpentOn(TWorkKind::Reading),
             WorkSteps::PerByteRead * int64_t(ethanol.size()) +
                 WorkSteps::PerDataByteRead * int64_t(end.size()));
   std::string many;
@@ -612,7 +615,7 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   // mode, not its formula alone.
   const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
   ASSERT_TRUE(Chem->ReadStructure(ethanol));
-  const int64_t read = LastFileBudget(*Chem).Used();
+  const int64_t read = Ledger.Used();
   const std::unique_ptr<TSearchChemistry> tight =
       NewSearchChemistry({read + WorkSteps::NamingPrice(3) - 1});
   try {
@@ -631,8 +634,8 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
             u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   TSearchStructure mol = Chem->ReadStructure(ethanol);
   EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  EXPECT_EQ(LastFileBudget(*Chem).Used(), read + WorkSteps::NamingPrice(3));
-  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
+  EXPECT_EQ(mol.Budget().Used(), read + WorkSteps::NamingPrice(3));
+  EXPECT_EQ(mol.Budget().SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
 
   // The InChI call on an aromatic molecule kekulizes within the budget it is given.
   TInchiHandler handler(u"", true);
@@ -662,8 +665,9 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   for (const int32_t copies : {3, 40}) {
     SCOPED_TRACE(copies);
     const std::string text = ctftest::AlkanediolMul(copies);
-    ASSERT_TRUE(Chem->ReadStructure(TestFile("searchchem_sites.mol", text)));
-    const TWorkBudget& b = LastFileBudget(*Chem);
+    const TSearchStructure read = Chem->ReadStructure(TestFile("searchchem_sites.mol", text));
+    ASSERT_TRUE(read);
+    const TWorkBudget& b = read.Budget();
     // HO-[CH2]n-OH: its n + 2 atoms, drawn out twice.
     const int64_t atoms = copies + 2;
     EXPECT_EQ(b.SpentOn(TWorkKind::Reading), WorkSteps::PerByteRead * int64_t(text.size()));
@@ -680,7 +684,7 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
                            "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
   TSearchStructure mol = Chem->ReadStructure(TestFile("searchchem_sites.mol", unknown));
   ASSERT_TRUE(mol);
-  const TWorkBudget& b = LastFileBudget(*Chem);
+  const TWorkBudget& b = mol.Budget();
   const int64_t before = b.Used();
   const TUnknownAtom qqq = Chem->UnknownAtom(mol);
   EXPECT_EQ(qqq.Label, u"Qqq");
@@ -696,7 +700,7 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   mol = Chem->ReadStructure(ethanol);
   ASSERT_TRUE(mol);
   EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), 3 * WorkSteps::PerNamedAtom);
+  EXPECT_EQ(mol.Budget().SpentOn(TWorkKind::Naming), 3 * WorkSteps::PerNamedAtom);
 #endif
   std::remove((testing::TempDir() + "searchchem_sites.mol").c_str());
 }
@@ -720,7 +724,6 @@ TEST_F(SearchChemTest, EachStructurePaysFromItsOwnBudget) {
   const TSearchStructure benzene =
       Chem->ReadStructure(TestFile("searchchem_own_c.mol", std::string(sdtest::k_benzene)));
   ASSERT_TRUE(labelled && ethanol && benzene);
-  EXPECT_EQ(&LastFileBudget(*Chem), &benzene.Budget());
   const TSearchStructure* const all[] = {&labelled, &ethanol, &benzene};
   std::vector<int64_t> used;
   for (const TSearchStructure* s : all) used.push_back(s->Budget().Used());
@@ -732,12 +735,24 @@ TEST_F(SearchChemTest, EachStructurePaysFromItsOwnBudget) {
   };
   EXPECT_EQ(Chem->UnknownAtom(labelled).Label, u"Qqq");
   EXPECT_EQ(spent(), (std::vector<int64_t>{3 * WorkSteps::PerFormulaAtom * 3, 0, 0}));
+  // The formula, asked of the file read second, by a formula that spends seven steps each time.
+  struct TRestore {
+    TSearchFormulaProc Was = SearchFormulaHook;
+    ~TRestore() { SearchFormulaHook = Was; }
+  } restore;
+  SearchFormulaHook = [](TMolecule* M, bool Flag, TWorkBudget& Budget) {
+    Budget.Spend(7);
+    return ::MolFormulaString(M, Flag, Budget);
+  };
+  EXPECT_EQ(Chem->MolFormulaString(ethanol), u"C2H6O");
+  EXPECT_EQ(spent(), (std::vector<int64_t>{3 * WorkSteps::PerFormulaAtom * 3, 7, 0}));
 #ifndef _WIN32
   std::unique_ptr<TSearchInchiHandler> after = Chem->CreateInchiHandler();
   EXPECT_EQ(after->GetStdInchiKey(benzene), u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
   EXPECT_EQ(before->GetStdInchiKey(ethanol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  EXPECT_EQ(spent(), (std::vector<int64_t>{3 * WorkSteps::PerFormulaAtom * 3,
-                                           WorkSteps::NamingPrice(3), WorkSteps::NamingPrice(6)}));
+  EXPECT_EQ(spent(),
+            (std::vector<int64_t>{3 * WorkSteps::PerFormulaAtom * 3, 7 + WorkSteps::NamingPrice(3),
+                                  WorkSteps::NamingPrice(6)}));
   EXPECT_EQ(ethanol.Budget().SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
   EXPECT_EQ(benzene.Budget().SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(6));
 #endif
@@ -799,12 +814,12 @@ TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
       NewSearchChemistry({WorkSteps::File, WorkSteps::BackstopMs, &slow});
   TSearchStructure mol = chem->ReadStructure(u"ethanol.mol");
   ASSERT_TRUE(mol) << "a slow reading is no refusal";
-  EXPECT_EQ(LastFileBudget(*chem).LibraryMs(), 0u);
+  EXPECT_EQ(mol.Budget().LibraryMs(), 0u);
 #ifndef _WIN32
   std::unique_ptr<TSearchInchiHandler> h = chem->CreateInchiHandler();
   // The library answers within the time it was given; the file's time is used up then.
   EXPECT_EQ(h->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  EXPECT_EQ(LastFileBudget(*chem).End(), TWorkBudget::TEnd::Time);
+  EXPECT_EQ(mol.Budget().End(), TWorkBudget::TEnd::Time);
   const std::u16string timeUp =
       u"The InChI library ran out of time on the structure: it cannot be named";
   EXPECT_EQ(h->GetStdInchiKey(mol), u"");
@@ -814,7 +829,7 @@ TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
   InchiReadMolFileHook = &Ethanol;
   mol = chem->ReadStructure(u"ethanol.mol");
   EXPECT_EQ(h->GetStdInchiKey(mol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  EXPECT_EQ(LastFileBudget(*chem).End(), TWorkBudget::TEnd::Time);
+  EXPECT_EQ(mol.Budget().End(), TWorkBudget::TEnd::Time);
   EXPECT_EQ(h->GetStdInchiKey(mol), u"");
   EXPECT_EQ(h->LastError(), timeUp);
   mol = chem->ReadStructure(u"ethanol.mol");
@@ -1572,10 +1587,11 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
     int64_t steps = -1;
     for (const uint32_t backstop : {WorkSteps::BackstopMs, 10 * WorkSteps::BackstopMs})
       for (int round = 0; round < 2; ++round) {
+        TWorkLedger ledger;
         const std::unique_ptr<TSearchChemistry> chem =
-            NewSearchChemistry({WorkSteps::File, backstop});
+            NewSearchChemistry({WorkSteps::File, backstop, &ledger});
         const std::string answer = SearchAnswer(*chem, plat::Utf8ToUtf16(path));
-        const int64_t used = LastFileBudget(*chem).Used();
+        const int64_t used = ledger.Used();
         if (steps < 0) {
           first = answer, steps = used;
           std::printf("%s\t%s\t%lld steps\n", name.c_str(), answer.c_str(),

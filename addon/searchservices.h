@@ -27,6 +27,9 @@ public:
   TSearchStructure(std::unique_ptr<TBaseObject> Mol, std::shared_ptr<TWorkBudget> Budget,
                    TStructureRecord Record = {});
   const TBaseObject* Mol() const { return FMol.get(); }
+  // The molecule its questions work on: asking one works things out on it (its rings, its
+  // groups' lists) and leaves the structure it stands for as it was.
+  TBaseObject* Working() const { return FMol.get(); }
   // The budget it is paid from; EFail for an empty structure.
   TWorkBudget& Budget() const;
   const TStructureRecord& Record() const { return FRecord; }

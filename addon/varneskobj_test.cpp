@@ -516,6 +516,8 @@ protected:
   int64_t MostSpent = 0;
   std::string Costliest; // a copy: the cases' names may be gone by the tear-down
   TSearchLimits FLimits;
+  // What each file cost, heard as its budget closes at the end of its search.
+  TWorkLedger FLedger;
   // Each case searched within Limits (the product's by default).
   void Run(const TSearchCase* Cases, size_t Count, const TSearchLimits& Limits = {}) {
     FLimits = Limits;
@@ -525,9 +527,9 @@ protected:
       FFromText.emplace(InitFromText, DoneFromText);
       FRadicals.emplace(InitRadicals, DoneRadicals);
     }
-    std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry(Limits);
-    const TSearchChemistry& chem = *chemistry;
-    SetSearchChemistry(std::move(chemistry));
+    TSearchLimits limits = Limits;
+    limits.Watch = &FLedger;
+    SetSearchChemistry(NewSearchChemistry(limits));
     AskEveryTime = false;
     for (size_t i = 0; i < Count; ++i) {
       const TSearchCase& c = Cases[i];
@@ -544,7 +546,7 @@ protected:
         const bool ok = Search();
         // An ordinary file costs a small share of the file's budget: what it spent, whatever
         // the machine and its load, leaves the budget far from its end.
-        const int64_t used = LastFileBudget(chem).Used();
+        const int64_t used = FLedger.Used();
         if (Limits.Steps == WorkSteps::File) {
           EXPECT_LT(used, WorkSteps::File / OrdinaryShare) << "steps spent";
         }
@@ -1541,9 +1543,8 @@ private:
 // file; the formula needs no InChI and is searched.
 TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
   StartChemistry();
-  std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry(TSearchLimits{});
-  const TSearchChemistry& chem = *chemistry;
-  SetSearchChemistry(std::move(chemistry));
+  TWorkLedger ledger;
+  SetSearchChemistry(NewSearchChemistry({WorkSteps::File, WorkSteps::BackstopMs, &ledger}));
   AskEveryTime = false;
   TDrawnWithHydrogens peg;
   int last = peg.Add("O", 1);
@@ -1592,7 +1593,7 @@ TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
       const bool byKey = mode == smExactStructure;
       // Large as they are, they spend a small share of the file's budget.
       auto spent = [&] {
-        const int64_t used = LastFileBudget(chem).Used();
+        const int64_t used = ledger.Used();
         EXPECT_LT(used, WorkSteps::File / OrdinaryShare);
         std::printf("%s, mode %d: %lld steps\n", c.What, int(mode), static_cast<long long>(used));
       };

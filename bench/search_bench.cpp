@@ -105,11 +105,14 @@ std::string LabelledChain(int Labels, int FirstK) {
   return MolFile(atoms, bonds, aliases);
 }
 
+// What the file searched last spent, heard as its budget closed.
+TWorkLedger Ledger;
+
 void Start() {
   static const bool started = [] {
     StartChemistryModules();
     InitRadicals();
-    SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
+    SetSearchChemistry(NewSearchChemistry({WorkSteps::File, WorkSteps::BackstopMs, &Ledger}));
     return true;
   }();
   (void)started;
@@ -128,9 +131,7 @@ std::string Answer(const TSearchStructure& Mol, const std::u16string& ReadError)
 }
 
 // The steps the file's budget spent, against which the time of a step is read.
-void CountSteps(benchmark::State& State) {
-  State.counters["steps"] = double(LastFileBudget(SearchChemistry()).Used());
-}
+void CountSteps(benchmark::State& State) { State.counters["steps"] = double(Ledger.Used()); }
 
 // The file written once, then searched each iteration as the host searches it (ReadOnly: its
 // structure read, no key or formula asked).

@@ -32,8 +32,9 @@ constexpr size_t kOutside = WorkKindCount;
 using TNs = std::array<double, WorkKindCount + 1>;
 using TClock = std::chrono::steady_clock;
 
-// The time spent in each kind of work, from the watch's changes of kind.
-class TStageTimer : public TWorkWatch {
+// The time spent in each kind of work, from the watch's changes of kind; what the file's
+// budget spent, as it closes.
+class TStageTimer : public TWorkLedger {
 public:
   void Entered(TWorkKind Kind) override { Resume(size_t(Kind)); }
   // What passes from now on is Kind's (kOutside: none's).
@@ -123,12 +124,14 @@ int main(int argc, char** argv) {
                               : plat::Utf16ToUtf8(key)) +
                  ", " + plat::Utf16ToUtf8(formula);
       }
+      // Its budget closes with it: the ledger has what the file spent.
+      mol = TSearchStructure();
       timer.Resume(kOutside);
       ms +=
           double(
               std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from).count()) /
           1000;
-      const TWorkBudget& budget = LastFileBudget(SearchChemistry());
+      const TWorkLedger& budget = timer;
       steps = budget.Used();
       const TNs ns = timer.Take();
       if (std::getenv("TBX_STAGES_VERBOSE") && r == 0)

@@ -666,7 +666,7 @@ bool TCTab::GetValence(int32_t AtomNum, int32_t& Valence) const {
   if (CTab3000) return CTab3000->GetValence(AtomNum, Valence);
   const TAtomLine* a = AtomLine(AtomNum);
   if (!a || a->Valence == 0) return false;
-  Valence = a->Valence == 15 ? 0 : a->Valence;
+  Valence = a->Valence == ValenceFieldZero ? 0 : a->Valence;
   return true;
 }
 

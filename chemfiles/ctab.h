@@ -270,6 +270,8 @@ inline constexpr int32_t MaxFileMassNumber = 999;
 inline constexpr int32_t MaxChargeField = 7;
 inline constexpr int32_t MinMassDifference = -3, MaxMassDifference = 4;
 inline constexpr int32_t MaxValenceField = 15;
+// The V2000 valence field that states valence 0.
+inline constexpr int32_t ValenceFieldZero = 15;
 inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
 inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
 // Why V cannot be an atom's charge, radical code or mass number as a file gives it, naming

@@ -33,10 +33,9 @@ namespace {
 
 constexpr int32_t kChargeFieldDoublet = 4;
 constexpr std::u16string_view kAtomListSymbol = u"L";
-constexpr int32_t kValenceFieldZero = 15;
 constexpr int32_t kMaxLineNumber = MaxCountField;
 
-// Radical types of the molecule and the file's "M  RAD" values.
+// The file's "M  RAD" values.
 constexpr int32_t kRadSinglet = 1, kRadDoublet = 2, kRadTriplet = 3;
 
 // "M  ZZE" kinds.
@@ -361,7 +360,7 @@ void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
                         (TrimStr(A.Name) == u"R" && !A.LongName.empty() && ElementOfSymbol(TrimStr(Line.Symbol), false));
   const int32_t v =
       labelled ? LabelledValenceField(*Work, A.Num, Line.Symbol) : ValenceFieldOf(A, Work, Line.Symbol);
-  if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;
+  if (v >= 0) Line.Valence = v == 0 ? ValenceFieldZero : v;
 }
 
 void TCTabWriter::AddBond(int32_t Code, int32_t P, int32_t Q) {
@@ -889,15 +888,19 @@ void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32
     if (Charge >= -3 && Charge <= 3) Line.Charge = 4 - Charge;
     if (Charge >= -15 && Charge <= 15) Table.SetProperty(ChargeKey, AtomNum, Charge);
   }
-  // Radical types: 1 doublet, 2 singlet, 3 triplet.
   switch (RadicalType) {
-    case 1: Table.SetProperty(RadicalKey, AtomNum, kRadDoublet); break;
-    case 2:
-      Line.Charge = kChargeFieldDoublet;
-      Table.SetProperty(RadicalKey, AtomNum, kRadSinglet);
-      break;
-    case 3: Table.SetProperty(RadicalKey, AtomNum, kRadTriplet); break;
-    default: break;
+  case rt_MonoRad:
+    Table.SetProperty(RadicalKey, AtomNum, kRadDoublet);
+    break;
+  case rt_SingletBiRad:
+    Line.Charge = kChargeFieldDoublet;
+    Table.SetProperty(RadicalKey, AtomNum, kRadSinglet);
+    break;
+  case rt_TripletBiRad:
+    Table.SetProperty(RadicalKey, AtomNum, kRadTriplet);
+    break;
+  default:
+    break;
   }
 }
 

@@ -13,8 +13,6 @@ namespace {
 // Query bonds whose order is open: any, any in a chain or ring, single or aromatic, single
 // or double (the V2000 types 5 to 8).
 constexpr int32_t kFileValenceOpenQueryLow = -5, kFileValenceOpenQueryHigh = -1;
-// The radical types of an atom short of its valence by one electron and by two.
-constexpr int32_t kDoubletRadical = 1, kTripletRadical = 3;
 
 bool HasOpenQueryBond(const TAtom& A) {
   return std::any_of(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) {
@@ -97,7 +95,7 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
       // leaves the atom short of its valence, the electrons left over are a radical's.
       A.nH = 0;
       if (const int32_t v = ReaderValenceOfBonds(A); A.RadicalType == 0 && !HasAromaticBond(A))
-        A.RadicalType = v == least + 1 ? kDoubletRadical : v == least + 2 ? kTripletRadical : 0;
+        A.RadicalType = v == least + 1 ? rt_MonoRad : v == least + 2 ? rt_TripletBiRad : rt_None;
       if (TakesNoHydrogens(ValenceRowOf(e))) {
         A.Valence = Field + 1;
         return TFieldVerdict::Applied;

@@ -811,7 +811,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     }
     if (!chargeLines && line.Charge != 0) {
       if (line.Charge == kAtomLineDoublet)
-        a->RadicalType = 1;
+        a->RadicalType = rt_MonoRad;
       else if (line.Charge >= 1 && line.Charge <= 7)
         a->Charge = 4 - line.Charge;
     }

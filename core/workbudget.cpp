@@ -18,6 +18,17 @@ TWorkBudget::TWorkBudget(int64_t Steps, uint32_t BackstopMs, TWorkWatch* Watch)
   if (FLeft < 0) EndIn(TEnd::Work);
 }
 
+TWorkBudget::~TWorkBudget() {
+  if (FWatch) FWatch->Closed(*this);
+}
+
+void TWorkLedger::Closed(const TWorkBudget& Budget) {
+  ++FClosed;
+  FUsed = Budget.Used();
+  for (size_t k = 0; k < WorkKindCount; ++k) FLedger[k] = Budget.SpentOn(TWorkKind(k));
+  FEnd = Budget.End();
+}
+
 uint32_t TWorkBudget::LibraryMs() const {
   // The tick wraps at 32 bits: the difference counts on across it.
   const uint64_t used =

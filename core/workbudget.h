@@ -85,12 +85,17 @@ inline constexpr int64_t NamingPrice(int64_t Atoms) {
 }
 } // namespace WorkSteps
 
+class TWorkBudget;
+
 // Told each time the kind of work in hand changes: how a benchmark times each stage, and how a
 // test lets time pass inside the library without waiting.
 class TWorkWatch {
 public:
   virtual ~TWorkWatch() = default;
   virtual void Entered(TWorkKind Kind) = 0;
+  // Told once as a budget it watches ends its life, its file answered or refused: how a test
+  // or a benchmark reads what a file spent in all without holding its budget.
+  virtual void Closed(const TWorkBudget& Budget) { (void)Budget; }
 };
 
 class TWorkBudget {
@@ -101,6 +106,10 @@ public:
   // library's stages, all of them together. Watch, where given, is told each change of kind.
   explicit TWorkBudget(int64_t Steps = WorkSteps::File, uint32_t BackstopMs = NoBackstop,
                        TWorkWatch* Watch = nullptr);
+  ~TWorkBudget();
+  // One ledger, told to its watch once.
+  TWorkBudget(const TWorkBudget&) = delete;
+  TWorkBudget& operator=(const TWorkBudget&) = delete;
 
   // Spends Steps on the stage in hand; false once the budget has ended (and from then on).
   bool Spend(int64_t Steps) {
@@ -169,6 +178,25 @@ private:
   bool FInLibrary = false;
   TWorkWatch* FWatch;
   uint64_t FSerial;
+};
+
+// A watch that keeps what the last budget it watched spent, as that budget ended: what a file
+// cost once its structure is gone (refused, or searched to its end by the command).
+class TWorkLedger : public TWorkWatch {
+public:
+  void Entered(TWorkKind Kind) override { (void)Kind; }
+  void Closed(const TWorkBudget& Budget) override;
+  // Budgets closed so far; what the last one spent, in all and on each kind, and how it ended.
+  int32_t Budgets() const { return FClosed; }
+  int64_t Used() const { return FUsed; }
+  int64_t SpentOn(TWorkKind Kind) const { return FLedger[size_t(Kind)]; }
+  TWorkBudget::TEnd End() const { return FEnd; }
+
+private:
+  int32_t FClosed = 0;
+  int64_t FUsed = 0;
+  std::array<int64_t, WorkKindCount> FLedger{};
+  TWorkBudget::TEnd FEnd = TWorkBudget::TEnd::Open;
 };
 
 // The budget of work a public call starts off any file (a formula or a mass asked, a MOL file

@@ -191,6 +191,30 @@ TEST(WorkBudget, TheWatchHearsEachChangeOfKind) {
   EXPECT_EQ(log.Kinds, heard);
 }
 
+// A ledger hears each budget it watches close once, with what it spent on each kind and how it
+// ended: the last one's figures, whoever held it.
+TEST(WorkBudget, TheLedgerKeepsWhatTheLastBudgetSpent) {
+  TWorkLedger ledger;
+  {
+    TWorkBudget first(100, TWorkBudget::NoBackstop, &ledger);
+    first.Spend(7);
+    EXPECT_EQ(ledger.Budgets(), 0) << "told only as it ends";
+  }
+  EXPECT_EQ(ledger.Budgets(), 1);
+  EXPECT_EQ(ledger.Used(), 7);
+  {
+    TWorkBudget second(50, TWorkBudget::NoBackstop, &ledger);
+    second.Spend(20);
+    const TWorkBudget::TStage labels(second, TWorkKind::Labels);
+    second.Spend(40);
+  }
+  EXPECT_EQ(ledger.Budgets(), 2);
+  EXPECT_EQ(ledger.Used(), 60);
+  EXPECT_EQ(ledger.SpentOn(TWorkKind::Reading), 20);
+  EXPECT_EQ(ledger.SpentOn(TWorkKind::Labels), 40);
+  EXPECT_EQ(ledger.End(), TWorkBudget::TEnd::Work);
+}
+
 // One name's price, for the namer and for a stage that counts on it.
 TEST(WorkBudget, ANamesPriceGrowsWithItsAtoms) {
   EXPECT_EQ(WorkSteps::NamingPrice(0), WorkSteps::PerNamedAtom);

@@ -406,10 +406,7 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   if (Whole) *Whole = aroma == 0 && !deloc && !TAtomRulesScope::RadicalMarked(Atom);
   if (WithRadical) {
     // The unpaired electron takes a bond's place whatever the atom's charge.
-    if (Atom->RadicalType == 1)
-      sum += 1;
-    else if (Atom->RadicalType == 2 || Atom->RadicalType == 3)
-      sum += 2;
+    sum += RadicalValenceShift(Atom->RadicalType);
   }
   return sum;
 }

@@ -188,7 +188,17 @@ int32_t InvertStereoBondCode(int32_t Code) {
   return s < 12 ? MakeBondCode(Mirror[s], d) : Code;
 }
 
-int32_t RadicalValenceShift(int32_t RadicalType) { return RadicalType == 3 ? 2 : RadicalType; }
+int32_t RadicalValenceShift(int32_t RadicalType) {
+  switch (RadicalType) {
+  case rt_MonoRad:
+    return 1;
+  case rt_SingletBiRad:
+  case rt_TripletBiRad:
+    return 2;
+  default:
+    return 0; // no radical, or a type no reader knows
+  }
+}
 
 // ---- Fixed arrays ----
 
@@ -304,7 +314,7 @@ int32_t AtomValence(const TAtom& Atom) {
   for (const TNeighbour& e : Atom.NB)
     if (e.N > 0) b += BondValenceContribution(e.Conn);
   int32_t c = Atom.Charge;
-  if ((c == 1 || c == -1) && Atom.RadicalType == 1)
+  if ((c == 1 || c == -1) && Atom.RadicalType == rt_MonoRad)
     c = 0;
   else
     c -= RadicalValenceShift(Atom.RadicalType);

@@ -180,7 +180,7 @@ int32_t ChainBondOrder(int32_t Order);
 int32_t ReverseBondCode(int32_t Code);
 // The mirror image's code.
 int32_t InvertStereoBondCode(int32_t Code);
-// 2 for radical type 3, else the type itself.
+// The bonds' places a radical of the type takes: 1 a doublet's, 2 a singlet's or triplet's.
 int32_t RadicalValenceShift(int32_t RadicalType);
 
 // ---- Atom record ----

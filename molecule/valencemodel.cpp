@@ -459,7 +459,7 @@ bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, 
 }
 
 bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds) {
-  const int32_t used = Bonds + (RadicalType == 1 ? 1 : RadicalType >= 2 ? 2 : 0);
+  const int32_t used = Bonds + RadicalValenceShift(RadicalType);
   if (KeepsLonePairAlone(Row, Charge, Bonds, used - Bonds)) return false;
   // The least valence of the model not below what the atom uses; none past them all.
   std::array<int32_t, MaxListedValences> valences{};
