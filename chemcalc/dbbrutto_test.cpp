@@ -33,6 +33,9 @@ std::unique_ptr<TMolecule> BenzeneWithH() {
 
 std::u16string Formula(TMolecule* M) { return MolFormulaString(M, false); }
 
+// The group the label hook of a test gives "Et" (a hook takes no state of its own).
+TMolecule* EthylGroup = nullptr;
+
 } // namespace
 
 TEST_F(BruttoTest, FormulasOfMolecules) {
@@ -151,6 +154,24 @@ TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
   // Without the label reader the text is all there is.
   phenyl->SetLongName(7, u"COOH");
   EXPECT_EQ(Formula(phenyl.get()), u"C7H6O2");
+}
+
+// A label group of one attachment on an atom of two bonds (an ethyl drawn as a linker) has no
+// place for the second: no formula, where one bond reads as the group.
+TEST_F(BruttoTest, ALabelGroupOnMoreBondsThanItsPlacesIsNoFormula) {
+  const std::unique_ptr<TMolecule> ethyl =
+      MakeMol({{u"R", 0}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  const plat::test::TScopedSet group(EthylGroup, ethyl.get());
+  plat::test::TScopedSet atomHook(AtomLabelMolHook,
+                                  [](TMolecule* M, int32_t N, TWorkBudget&) -> TMolecule* {
+                                    return M->GetLongName(N) == u"Et" ? EthylGroup : nullptr;
+                                  });
+  auto once = MakeMol({{u"C", 3}, {u"C", 0}}, {{1, 2, bcSingle}});
+  once->SetLongName(2, u"Et");
+  EXPECT_EQ(Formula(once.get()), u"C3H8");
+  auto twice = MakeMol({{u"C", 3}, {u"C", 0}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  twice->SetLongName(2, u"Et");
+  EXPECT_EQ(Formula(twice.get()), u"C2H6?");
 }
 
 TEST_F(BruttoTest, MonomerBrackets) {
