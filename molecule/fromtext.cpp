@@ -68,7 +68,18 @@ struct TLabelOutcome {
   bool OverBudget = false;
   // Nil because readings gave different molecules, not because none read.
   bool Ambiguous = false;
-  static TLabelOutcome OutOfBudget() { return {nullptr, true}; }
+  // Nil because a text policy refused it, naming why.
+  std::optional<TLabelRefusal> Refusal;
+  static TLabelOutcome OutOfBudget() {
+    TLabelOutcome r;
+    r.OverBudget = true;
+    return r;
+  }
+  static TLabelOutcome RefusedFor(TLabelRefusal Why) {
+    TLabelOutcome r;
+    r.Refusal = std::move(Why);
+    return r;
+  }
 };
 
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
@@ -375,7 +386,8 @@ TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLa
     return TLabelOutcome::OutOfBudget();
   std::optional<TLabelCut> ownSpelled, ownText, ownChecked;
   const TLabelCut& spelled = CutOf(CountsSpelledOut(Part), Part, ownSpelled);
-  if (NamedRefusalOf(Part.Text, spelled, Rules)) return {};
+  if (std::optional<TLabelRefusal> why = NamedRefusalOf(Part.Text, spelled, Rules))
+    return TLabelOutcome::RefusedFor(std::move(*why));
   const TLabelCut& text = PreparedLabel(spelled, Rules, true, ownText);
   if (text.Text.empty() || text.Text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
@@ -414,17 +426,27 @@ TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide 
     return ReadChecked(CutOf(parts.front(), whole, own), IsRadical, false, Side, Rules, Budget);
   TLabelOutcome group;
   std::vector<std::unique_ptr<TFromTextMolecule>> ions;
-  for (const std::optional<TLabelTokens>& tokens : parts) {
-    const TLabelCut part(*tokens);
+  for (auto it = parts.begin(); it != parts.end(); ++it) {
+    const TLabelCut part(**it);
     TLabelOutcome bonded = ReadChecked(part, true, false, Side, Rules, Budget);
+    if (bonded.Refusal) return bonded;
     TLabelOutcome alone = ReadChecked(part, true, true, Side, Rules, Budget);
     if (bonded.OverBudget || alone.OverBudget) return TLabelOutcome::OutOfBudget();
-    if (bonded.Mol && !alone.Mol && !group.Mol)
+    if (bonded.Mol && !alone.Mol && !group.Mol) {
       group = std::move(bonded);
-    else if (alone.Mol && !bonded.Mol)
+    } else if (alone.Mol && !bonded.Mol) {
       ions.push_back(std::move(alone.Mol));
-    else
+    } else {
+      // Refused here: named by the first part after it that a text policy refuses, if any.
+      for (++it; it != parts.end(); ++it) {
+        const TLabelCut rest(**it);
+        std::optional<TLabelCut> spelled;
+        if (std::optional<TLabelRefusal> why =
+                NamedRefusalOf(rest.Text, CutOf(CountsSpelledOut(rest), rest, spelled), Rules))
+          return TLabelOutcome::RefusedFor(std::move(*why));
+      }
       return {};
+    }
   }
   if (!group.Mol) return {};
   for (const auto& ion : ions) {
@@ -438,17 +460,18 @@ TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide 
 
 std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
   if (Label.size() > MaxLabelText) return std::nullopt;
-  const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
-  const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
-  const TLabelCut whole(Label);
-  for (const std::optional<TLabelTokens>& tokens : LabelParts(whole, rules)) {
-    std::optional<TLabelCut> own, spelled;
-    const TLabelCut& part = CutOf(tokens, whole, own);
-    if (std::optional<TLabelRefusal> r =
-            NamedRefusalOf(part.Text, CutOf(CountsSpelledOut(part), part, spelled), rules))
-      return r;
+  // As its reading gave it, on either side; a label not read under these rules is read now.
+  if (const std::shared_ptr<TLoadedRules> loaded = LoadedRules()) {
+    std::optional<TLabelRefusal> kept;
+    if (loaded->Memo.FindBonded(Label, kept) != TLabelMemo::TFound::No) return kept;
   }
-  return std::nullopt;
+  TOffFileBudget budget;
+  try {
+    TFromTextMolecule::Create(Label, true, TLabelSide::Unknown, budget);
+    return std::nullopt;
+  } catch (const EFail&) {
+    return Work.Refusal;
+  }
 }
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
@@ -480,7 +503,10 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     Work.Remembered = found != TLabelMemo::TFound::No;
     if (Work.Remembered && !budget.Spend(known.Steps)) overBudget();
     Work.Spent = budget.Used() - usedBefore;
-    if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
+    if (found == TLabelMemo::TFound::Refused) {
+      Work.Refusal = known.Refusal;
+      TFromTextMolecule().RaiseFail();
+    }
     if (found == TLabelMemo::TFound::Answer)
       return TMolecule::MakeCopy<TFromTextMolecule>(known.Mol.get());
   }
@@ -490,6 +516,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   TLabelOutcome r = ReadLabelOrSalt(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
   if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
   Work.OverBudget = r.OverBudget;
+  Work.Refusal = r.Refusal;
   Work.Spent = budget.Used() - usedBefore;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;
@@ -501,7 +528,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     loaded->Memo.Keep(key, {r.Mol ? std::shared_ptr<const TFromTextMolecule>(
                                         TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
                                   : nullptr,
-                            Work.Spent});
+                            Work.Spent, r.Refusal});
   if (!r.Mol) TFromTextMolecule().RaiseFail();
   return std::move(r.Mol);
 }

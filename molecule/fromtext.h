@@ -103,19 +103,12 @@ public:
   void ConvertSpecials(bool FirstHasRadical);
 };
 
-// A label a text policy refuses by name: the policy, the text it names (the stereo
-// descriptor "(S)-"; the number of "C15N"; the abbreviation "Ns"; the ring position "4-") and
-// what it says of it (the two symbols the number stands between, "C" and "N"; the names of the
-// groups the abbreviation may mean, "pNs" and "oNs").
-struct TLabelRefusal {
-  TLabelPolicy Policy;
-  std::u16string Mark;
-  std::vector<std::u16string> Detail;
-};
-// The refusal Create gives Label by name, under the loaded rules: a stereo descriptor before
-// it, a number that may be a count or a mass number, an abbreviation of several meanings, a
-// ring position with no ring to go on; nothing where its refusal (if it is refused) is another.
-// Each part of a salt is looked at.
+// The refusal Create gave Label bonded to its atom by name, under the loaded rules: a stereo
+// descriptor before it, a number that may be a count or a mass number, an abbreviation of
+// several meanings, a ring position with no ring to go on, a benzene ring with its groups
+// placed nowhere; nothing where its refusal (if it is refused) is another. Each part of a salt
+// is looked at. The reader's own refusal, kept with its reading: a label read before under
+// these rules is not read again.
 std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label);
 
 // The work of the last label the calling thread gave to Create, counted so that a test
@@ -127,6 +120,7 @@ struct TLabelWork {
   int64_t Spent = 0;        // steps paid from its budget (remembered: what its reading cost)
   bool Remembered = false;  // answered from the memory
   bool OverBudget = false;  // refused because its budget ended
+  std::optional<TLabelRefusal> Refusal; // refused by a text policy that names why
 };
 const TLabelWork& LastLabelWork();
 

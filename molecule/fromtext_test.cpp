@@ -1147,9 +1147,21 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       if (side == TLabelSide::Right && !c.RightToo) continue;
       SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
       ExpectLabelRead(c.Label, side, c.Bonds);
+      // The reader's own refusal, named as it refused; asked again, named from that reading
+      // without a second one.
+      const std::optional<TLabelRefusal>& read = LastLabelWork().Refusal;
+      EXPECT_EQ(read ? std::optional<TLabelPolicy>(read->Policy) : std::nullopt, c.Named);
+      const uint64_t lexed = LabelTokensLexed();
       const std::optional<TLabelRefusal> why = NamedLabelRefusal(c.Label);
       EXPECT_EQ(why ? std::optional<TLabelPolicy>(why->Policy) : std::nullopt, c.Named);
+      EXPECT_EQ(LabelTokensLexed(), lexed) << "read again";
     }
+  // A label not read before is read to name its refusal, as the reader names it.
+  FreeExpandRules();
+  const std::optional<TLabelRefusal> unread = NamedLabelRefusal(u"C6H3Cl2");
+  ASSERT_TRUE(unread.has_value());
+  EXPECT_EQ(unread->Policy, TLabelPolicy::BenzenePlaces);
+  EXPECT_EQ(unread->Mark, u"C6H3");
   DoneRadicals();
 }
 

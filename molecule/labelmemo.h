@@ -12,6 +12,7 @@
 #include <string>
 
 #include "molecule/explabels.h"
+#include "molecule/labelpolicy.h"
 
 class TFromTextMolecule;
 
@@ -33,14 +34,20 @@ class TLabelMemo {
 public:
   // At most this many labels; then it starts afresh.
   static constexpr size_t MaxLabels = 256;
-  // What a label was read as: its molecule (nil: refused) and the steps its reading cost.
+  // What a label was read as: its molecule (nil: refused), the steps its reading cost and,
+  // refused by a policy that names why, that refusal.
   struct TEntry {
     std::shared_ptr<const TFromTextMolecule> Mol;
     int64_t Steps = 0;
+    std::optional<TLabelRefusal> Refusal;
   };
   enum class TFound { No, Answer, Refused };
   // Answer or Refused: the entry kept in Out.
   TFound Find(const TLabelReadingKey& Key, TEntry& Out) const;
+  // The reading of Label bonded to its atom on the calling thread's parameters, whichever side
+  // it was drawn on (the refusals that name why do not depend on the side): Refused with its
+  // refusal in Out, Answer where one side read it, No where it was not read.
+  TFound FindBonded(std::u16string_view Label, std::optional<TLabelRefusal>& Out) const;
   // Keeps an answer or the reader's own refusal, with what it cost. Never a refusal because
   // another's budget ended: the caller keeps only what the text alone decides.
   void Keep(const TLabelReadingKey& Key, TEntry Entry);

@@ -24,6 +24,16 @@ inline constexpr size_t LabelPolicyCount = 0
 #include "molecule/labelpolicy.def"
     ;
 
+// A label a text policy refuses by name: the policy, the text it names (the stereo
+// descriptor "(S)-"; the number of "C15N"; the abbreviation "Ns"; the ring position "4-") and
+// what it says of it (the two symbols the number stands between, "C" and "N"; the names of the
+// groups the abbreviation may mean, "pNs" and "oNs").
+struct TLabelRefusal {
+  TLabelPolicy Policy;
+  std::u16string Mark;
+  std::vector<std::u16string> Detail;
+};
+
 // A reading chooses how the text is taken; a refusal refuses the label.
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
