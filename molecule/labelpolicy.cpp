@@ -293,19 +293,27 @@ bool SymbolThenChalcogen(const TLabelTokens& t) {
 
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
   if (!LabelPolicyOn(TLabelPolicy::RulesCutTwoWays)) return false;
-  auto at = [&](size_t P, const std::u16string& R) {
-    return !R.empty() && Label.substr(P, R.size()) == R;
-  };
-  for (size_t p = 0; p < Label.size(); ++p)
-    for (const std::u16string& longer : RuleTexts) {
-      if (!at(p, longer)) continue;
-      for (const std::u16string& shorter : RuleTexts) {
-        if (shorter.size() >= longer.size() || !at(p, shorter)) continue;
-        for (const std::u16string& next : RuleTexts)
-          if (at(p + shorter.size(), next) && shorter.size() + next.size() > longer.size())
-            return true;
-      }
+  // The lengths of the rules that start at each place, found by one look a rule a place (what
+  // the caller pays), sorted: then a place costs its own rules, not every pair of the list.
+  std::vector<std::vector<size_t>> starts(Label.size() + 1);
+  for (size_t p = 0; p < Label.size(); ++p) {
+    std::vector<size_t>& here = starts[p];
+    for (const std::u16string& r : RuleTexts)
+      if (!r.empty() && Label.substr(p, r.size()) == r) here.push_back(r.size());
+    std::sort(here.begin(), here.end());
+    here.erase(std::unique(here.begin(), here.end()), here.end());
+  }
+  // Two ways where a shorter rule and a rule after it run past a longer one starting with it:
+  // the shortest longer one decides.
+  for (size_t p = 0; p < Label.size(); ++p) {
+    const std::vector<size_t>& here = starts[p];
+    for (size_t shorter : here) {
+      const std::vector<size_t>& after = starts[p + shorter];
+      if (after.empty()) continue;
+      const auto longer = std::upper_bound(here.begin(), here.end(), shorter);
+      if (longer != here.end() && *longer < shorter + after.back()) return true;
     }
+  }
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -321,6 +322,45 @@ TEST(LabelPolicyPredicates, RulesCutTwoWays) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
     EXPECT_EQ(RulesCutTwoWays(c.Label, rules), c.TwoWays);
   }
+  // Against the definition itself, every triple of rules, on labels and rule lists of few
+  // letters (so that rules begin one another often): the same answer.
+  auto byDefinition = [](std::u16string_view L, const std::vector<std::u16string>& R) {
+    auto at = [&](size_t P, const std::u16string& T) {
+      return !T.empty() && L.substr(P, T.size()) == T;
+    };
+    for (size_t p = 0; p < L.size(); ++p)
+      for (const std::u16string& longer : R)
+        for (const std::u16string& shorter : R)
+          for (const std::u16string& next : R)
+            if (at(p, longer) && at(p, shorter) && shorter.size() < longer.size() &&
+                at(p + shorter.size(), next) && shorter.size() + next.size() > longer.size())
+              return true;
+    return false;
+  };
+  std::mt19937 random(17);
+  auto text = [&](size_t Most) {
+    std::u16string t(1 + random() % Most, u'a');
+    for (char16_t& c : t) c = char16_t(u'a' + random() % 2);
+    return t;
+  };
+  int twoWays = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::u16string> list(1 + random() % 8);
+    for (std::u16string& r : list) r = text(3);
+    const std::u16string label = text(10);
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    const bool expected = byDefinition(label, list);
+    twoWays += expected;
+    ASSERT_EQ(RulesCutTwoWays(label, list), expected);
+  }
+  EXPECT_GT(twoWays, 300) << "the rounds meet both answers";
+  EXPECT_LT(twoWays, 2700);
+  // 400 rules that all begin one another ("A" to 400 "A"s), on a label of 255 "A"s and a "B":
+  // each place looks at each rule once.
+  std::vector<std::u16string> prefixes;
+  for (size_t n = 1; n <= 400; ++n) prefixes.emplace_back(n, u'A');
+  EXPECT_TRUE(RulesCutTwoWays(std::u16string(255, u'A') + u"B", prefixes));
+  EXPECT_FALSE(RulesCutTwoWays(u"AB", prefixes));
 }
 
 } // namespace
