@@ -168,6 +168,29 @@ STRUCTURES = {
     "1-Ad": "*C12CC3CC(CC(C3)C1)C2", "Ad": "*C12CC3CC(CC(C3)C1)C2",
     "2-Ad": "*C1C2CC3CC(C2)CC1C3",
     "9-Cz": "*N1C2=CC=CC=C2C2=CC=CC=C21", "Cz": "*N1C2=CC=CC=C2C2=CC=CC=C21",
+    # Rings named in full with their positions, and rings bound through their N.
+    "2-pyridyl": "*C1=NC=CC=C1", "3-pyridyl": "*C1=CN=CC=C1", "4-pyridyl": "*C1=CC=NC=C1",
+    "2-Pyridyl": "*C1=NC=CC=C1", "3-Pyridyl": "*C1=CN=CC=C1", "4-Pyridyl": "*C1=CC=NC=C1",
+    "pyridin-2-yl": "*C1=NC=CC=C1", "pyridin-3-yl": "*C1=CN=CC=C1", "pyridin-4-yl": "*C1=CC=NC=C1",
+    "2-thienyl": "*C1=CC=CS1", "3-thienyl": "*C1=CSC=C1", "2-Thienyl": "*C1=CC=CS1",
+    "3-Thienyl": "*C1=CSC=C1", "thiophen-2-yl": "*C1=CC=CS1", "thiophen-3-yl": "*C1=CSC=C1",
+    "2-furyl": "*C1=CC=CO1", "3-furyl": "*C1=COC=C1", "2-Furyl": "*C1=CC=CO1",
+    "3-Furyl": "*C1=COC=C1", "furan-2-yl": "*C1=CC=CO1", "furan-3-yl": "*C1=COC=C1",
+    "1-naphthyl": "*C1=CC=CC2=CC=CC=C12", "2-naphthyl": "*C1=CC2=CC=CC=C2C=C1",
+    "1-Naphthyl": "*C1=CC=CC2=CC=CC=C12", "2-Naphthyl": "*C1=CC2=CC=CC=C2C=C1",
+    "naphthalen-1-yl": "*C1=CC=CC2=CC=CC=C12", "naphthalen-2-yl": "*C1=CC2=CC=CC=C2C=C1",
+    "9-anthryl": "*C1=C2C=CC=CC2=CC2=CC=CC=C12", "9-Anthryl": "*C1=C2C=CC=CC2=CC2=CC=CC=C12",
+    "anthracen-9-yl": "*C1=C2C=CC=CC2=CC2=CC=CC=C12", "2-quinolyl": "*C1=NC2=CC=CC=C2C=C1",
+    "2-Quinolyl": "*C1=NC2=CC=CC=C2C=C1", "quinolin-2-yl": "*C1=NC2=CC=CC=C2C=C1",
+    "4-methylpiperazin-1-yl": "*N1CCN(C)CC1", "N-methylpiperazinyl": "*N1CCN(C)CC1",
+    "N-Me-piperazinyl": "*N1CCN(C)CC1", "1-piperazinyl": "*N1CCNCC1",
+    "piperazin-1-yl": "*N1CCNCC1", "morpholino": "*N1CCOCC1", "Morpholino": "*N1CCOCC1",
+    "N-morpholinyl": "*N1CCOCC1", "4-morpholinyl": "*N1CCOCC1", "morpholin-4-yl": "*N1CCOCC1",
+    "piperidino": "*N1CCCCC1", "Piperidino": "*N1CCCCC1", "N-piperidinyl": "*N1CCCCC1",
+    "1-piperidinyl": "*N1CCCCC1", "piperidin-1-yl": "*N1CCCCC1", "N-pyrrolidinyl": "*N1CCCC1",
+    "1-pyrrolidinyl": "*N1CCCC1", "pyrrolidin-1-yl": "*N1CCCC1", "N-pyrrolyl": "*N1C=CC=C1",
+    "1-pyrrolyl": "*N1C=CC=C1", "pyrrol-1-yl": "*N1C=CC=C1", "N-imidazolyl": "*N1C=NC=C1",
+    "1-imidazolyl": "*N1C=NC=C1", "imidazol-1-yl": "*N1C=NC=C1", "1-Im": "*N1C=NC=C1",
 }
 
 # The structures above written in the Kekule form their rule's formula writes (a ring written
@@ -176,6 +199,13 @@ KEKULE_AS_WRITTEN = {
     "Bcat", "catB", "B(cat)", "Bdan", "danB", "B(dan)", "Fmoc", "NPhth", "PhthN", "oNs",
     "o-Ns", "2-Ns", "Pbf", "DMPM", "NAP", "m-Tol", "o-Tol", "2-Py", "3-Py", "4-Py", "2-Th",
     "3-Th", "2-Fu", "3-Fu", "1-Naph", "2-Naph", "9-Cz", "Cz",
+    "2-pyridyl", "3-pyridyl", "4-pyridyl", "2-Pyridyl", "3-Pyridyl", "4-Pyridyl", "pyridin-2-yl",
+    "pyridin-3-yl", "pyridin-4-yl", "2-thienyl", "3-thienyl", "2-Thienyl", "3-Thienyl",
+    "thiophen-2-yl", "thiophen-3-yl", "2-furyl", "3-furyl", "2-Furyl", "3-Furyl", "furan-2-yl",
+    "furan-3-yl", "1-naphthyl", "2-naphthyl", "1-Naphthyl", "2-Naphthyl", "naphthalen-1-yl",
+    "naphthalen-2-yl", "9-anthryl", "9-Anthryl", "anthracen-9-yl", "2-quinolyl", "2-Quinolyl",
+    "quinolin-2-yl", "N-pyrrolyl", "1-pyrrolyl", "pyrrol-1-yl", "N-imidazolyl", "1-imidazolyl",
+    "imidazol-1-yl", "1-Im",
 }
 
 # Abbreviations that name more than one group in common use: the rules of those groups.
