@@ -139,7 +139,14 @@ STRUCTURES = {
     "B(dan)": "*B1NC2=CC=CC3=CC=CC(N1)=C23", "Bnep": "*B1OCC(C)(C)CO1",
     "nepB": "*B1OCC(C)(C)CO1", "B(nep)": "*B1OCC(C)(C)CO1",
     "B(MIDA)": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2", "BMIDA": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2",
-    "BF3K": "*[B-](F)(F)F.[K+]",
+    "BF3K": "*[B-](F)(F)F.[K+]", "KF3B": "*[B-](F)(F)F.[K+]",
+    "(pin)B": "*B1OC(C)(C)C(C)(C)O1", "(cat)B": "*B1OC2=CC=CC=C2O1",
+    "(dan)B": "*B1NC2=CC=CC3=CC=CC(N1)=C23", "(nep)B": "*B1OCC(C)(C)CO1",
+    "(MIDA)B": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2",
+    "Pmc": "*S(=O)(=O)C1=C(C)C(C)=C2OC(C)(C)CCC2=C1C",
+    "Mtr": "*S(=O)(=O)C1=C(C)C=C(OC)C(C)=C1C",
+    "Mmt": "*C(c1ccccc1)(c1ccccc1)c1ccc(OC)cc1",
+    "Dde": "*C(C)=C1C(=O)CC(C)(C)CC1=O", "ivDde": "*C(CC(C)C)=C1C(=O)CC(C)(C)CC1=O",
     # Protecting groups.
     "Fmoc": "*C(=O)OCC1C2=CC=CC=C2C2=CC=CC=C21", "Lev": "*C(=O)CCC(C)=O",
     "ClAc": "*C(=O)CCl", "Acm": "*CNC(C)=O", "NPhth": "*N1C(=O)C2=CC=CC=C2C1=O",
@@ -196,7 +203,7 @@ STRUCTURES = {
 # The structures above written in the Kekule form their rule's formula writes (a ring written
 # out, a benzene ring placed by its "C6"): their groups keep the SMILES's double bonds.
 KEKULE_AS_WRITTEN = {
-    "Bcat", "catB", "B(cat)", "Bdan", "danB", "B(dan)", "Fmoc", "NPhth", "PhthN", "oNs",
+    "Bcat", "catB", "B(cat)", "Bdan", "danB", "B(dan)", "(cat)B", "(dan)B", "Pmc", "Mtr", "Fmoc", "NPhth", "PhthN", "oNs",
     "o-Ns", "2-Ns", "Pbf", "DMPM", "NAP", "m-Tol", "o-Tol", "2-Py", "3-Py", "4-Py", "2-Th",
     "3-Th", "2-Fu", "3-Fu", "1-Naph", "2-Naph", "9-Cz", "Cz",
     "2-pyridyl", "3-pyridyl", "4-pyridyl", "2-Pyridyl", "3-Pyridyl", "4-Pyridyl", "pyridin-2-yl",
