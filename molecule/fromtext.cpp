@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::u16string_view RAtomName = u"R ";
 
+// Written by each reading and read by its caller after it; the shut-down only frees the rules,
+// so it never reaches it.
 thread_local TLabelWork Work;
 
 // A reading: its tokens and how far it departs from the text (steps).
