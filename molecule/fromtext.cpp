@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::u16string_view RAtomName = u"R ";
 
-// Written by each reading and read by its caller after it; the shut-down only frees the rules,
-// so it never reaches it.
+// Plain data, nothing to destroy: a thread_local with a destructor crashed the Windows build's
+// reading threads as they ended (the refusal goes out through Create's Why instead).
 thread_local TLabelWork Work;
 
 // A reading: its tokens and how far it departs from the text (steps).
@@ -468,17 +468,19 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
     if (loaded->Memo.FindBonded(Label, kept) != TLabelMemo::TFound::No) return kept;
   }
   TOffFileBudget budget;
+  std::optional<TLabelRefusal> why;
   try {
-    TFromTextMolecule::Create(Label, true, TLabelSide::Unknown, budget);
-    return std::nullopt;
+    TFromTextMolecule::Create(Label, true, TLabelSide::Unknown, budget, &why);
   } catch (const EFail&) {
-    return Work.Refusal;
   }
+  return why;
 }
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
-                                                             TLabelSide Side, TWorkBudget& budget) {
+                                                             TLabelSide Side, TWorkBudget& budget,
+                                                             std::optional<TLabelRefusal>* Why) {
   Work = {};
+  if (Why) Why->reset();
   const uint64_t stepsBefore = LabelBondingSteps();
   const TWorkBudget::TStage labels(budget, TWorkKind::Labels, WorkSteps::Label);
   const int64_t usedBefore = budget.Used();
@@ -506,7 +508,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     if (Work.Remembered && !budget.Spend(known.Steps)) overBudget();
     Work.Spent = budget.Used() - usedBefore;
     if (found == TLabelMemo::TFound::Refused) {
-      Work.Refusal = known.Refusal;
+      if (Why) *Why = known.Refusal;
       TFromTextMolecule().RaiseFail();
     }
     if (found == TLabelMemo::TFound::Answer)
@@ -518,7 +520,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   TLabelOutcome r = ReadLabelOrSalt(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
   if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
   Work.OverBudget = r.OverBudget;
-  Work.Refusal = r.Refusal;
+  if (Why) *Why = r.Refusal;
   Work.Spent = budget.Used() - usedBefore;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;

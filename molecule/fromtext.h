@@ -41,11 +41,11 @@ public:
   // has ended. The text is cut into tokens once (element with its charge, hydrogens and count;
   // bracket with its count; carbon group; bond prefix; sign) and every stage hands its reading
   // on as tokens (LastLabelWork().Tokens counts what is cut). A label is read once while the
-  // rules stay loaded (for the same side and the same parameters of the calling thread): its answer, or its
-  // refusal, is given again and pays again what its reading cost, so that a file's budget does
-  // not depend on what was read before; a refusal because the budget ended before the label's
-  // own steps did is not kept (the next call reads the label again). Any other exception (out
-  // of memory, a fault of the program) leaves as itself and is not kept.
+  // rules stay loaded (for the same side and the same parameters of the calling thread): its
+  // answer, or its refusal, is given again and pays again what its reading cost, so that a file's
+  // budget does not depend on what was read before; a refusal because the budget ended before the
+  // label's own steps did is not kept (the next call reads the label again). Any other exception
+  // (out of memory, a fault of the program) leaves as itself and is not kept.
   //
   // Marks and ions. A label NamedLabelRefusal names is refused ("(S)-CH(OH)Me", "C15N", "Ns").
   // A mass number before its atom is its isotope ("13CH3", "CH(18F)2"; below the atomic number,
@@ -89,9 +89,11 @@ public:
   // WithTrailingEndsOnOxygens; as written costs a step). Where equally good bondings give
   // different molecules, or more are as good than are compared (MaxTiedBondings), the label is
   // refused.
-  // Nothing depends on the order of the readings, splits or start atoms.
+  // Nothing depends on the order of the readings, splits or start atoms. Refused by a text
+  // policy that names why, that refusal in Why (where given), from the reading or its memory.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
-                                                   TLabelSide Side, TWorkBudget& Budget);
+                                                   TLabelSide Side, TWorkBudget& Budget,
+                                                   std::optional<TLabelRefusal>* Why = nullptr);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
   // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.
@@ -120,7 +122,6 @@ struct TLabelWork {
   int64_t Spent = 0;        // steps paid from its budget (remembered: what its reading cost)
   bool Remembered = false;  // answered from the memory
   bool OverBudget = false;  // refused because its budget ended
-  std::optional<TLabelRefusal> Refusal; // refused by a text policy that names why
 };
 const TLabelWork& LastLabelWork();
 

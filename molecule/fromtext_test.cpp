@@ -1149,7 +1149,11 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       ExpectLabelRead(c.Label, side, c.Bonds);
       // The reader's own refusal, named as it refused; asked again, named from that reading
       // without a second one.
-      const std::optional<TLabelRefusal>& read = LastLabelWork().Refusal;
+      std::optional<TLabelRefusal> read;
+      try {
+        TFromTextMolecule::Create(c.Label, true, side, TCallBudget(), &read);
+      } catch (const EFail&) {
+      }
       EXPECT_EQ(read ? std::optional<TLabelPolicy>(read->Policy) : std::nullopt, c.Named);
       const uint64_t lexed = LabelTokensLexed();
       const std::optional<TLabelRefusal> why = NamedLabelRefusal(c.Label);
