@@ -594,8 +594,7 @@ bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks
       // place for them: the drawing names no molecule, as the key finds too.
       int32_t places = 0;
       for (int32_t k = 1; k <= label->AtomsCount(); ++k) places += label->GetName(k) == u"R ";
-      if (std::count_if(a->NB.begin(), a->NB.end(), [](const TNeighbour& E) { return E.N > 0; }) >
-          std::max(places, 1))
+      if (AtomNeighbourCount(a) > std::max(places, 1))
         Add(u"?", 1, 0, 0);
       else if (scratch.FillFromMol(label, nullptr, 0, false, ForMSCalc, true, Budget))
         AddFormula(1, &scratch);

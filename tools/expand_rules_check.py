@@ -139,13 +139,9 @@ STRUCTURES = {
     "B(dan)": "*B1NC2=CC=CC3=CC=CC(N1)=C23", "Bnep": "*B1OCC(C)(C)CO1",
     "nepB": "*B1OCC(C)(C)CO1", "B(nep)": "*B1OCC(C)(C)CO1",
     "B(MIDA)": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2", "BMIDA": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2",
-    "BF3K": "*[B-](F)(F)F.[K+]", "KF3B": "*[B-](F)(F)F.[K+]",
-    "(pin)B": "*B1OC(C)(C)C(C)(C)O1", "(cat)B": "*B1OC2=CC=CC=C2O1",
-    "(dan)B": "*B1NC2=CC=CC3=CC=CC(N1)=C23", "(nep)B": "*B1OCC(C)(C)CO1",
-    "(MIDA)B": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2",
+    "BF3K": "*[B-](F)(F)F.[K+]",
     "Pmc": "*S(=O)(=O)C1=C(C)C(C)=C2OC(C)(C)CCC2=C1C",
     "Mtr": "*S(=O)(=O)C1=C(C)C=C(OC)C(C)=C1C",
-    "Mmt": "*C(c1ccccc1)(c1ccccc1)c1ccc(OC)cc1",
     "Dde": "*C(C)=C1C(=O)CC(C)(C)CC1=O", "ivDde": "*C(CC(C)C)=C1C(=O)CC(C)(C)CC1=O",
     # Protecting groups.
     "Fmoc": "*C(=O)OCC1C2=CC=CC=C2C2=CC=CC=C21", "Lev": "*C(=O)CCC(C)=O",
@@ -175,45 +171,47 @@ STRUCTURES = {
     "1-Ad": "*C12CC3CC(CC(C3)C1)C2", "Ad": "*C12CC3CC(CC(C3)C1)C2",
     "2-Ad": "*C1C2CC3CC(C2)CC1C3",
     "9-Cz": "*N1C2=CC=CC=C2C2=CC=CC=C21", "Cz": "*N1C2=CC=CC=C2C2=CC=CC=C21",
-    # Rings named in full with their positions, and rings bound through their N.
-    "2-pyridyl": "*C1=NC=CC=C1", "3-pyridyl": "*C1=CN=CC=C1", "4-pyridyl": "*C1=CC=NC=C1",
-    "2-Pyridyl": "*C1=NC=CC=C1", "3-Pyridyl": "*C1=CN=CC=C1", "4-Pyridyl": "*C1=CC=NC=C1",
-    "pyridin-2-yl": "*C1=NC=CC=C1", "pyridin-3-yl": "*C1=CN=CC=C1", "pyridin-4-yl": "*C1=CC=NC=C1",
-    "2-thienyl": "*C1=CC=CS1", "3-thienyl": "*C1=CSC=C1", "2-Thienyl": "*C1=CC=CS1",
-    "3-Thienyl": "*C1=CSC=C1", "thiophen-2-yl": "*C1=CC=CS1", "thiophen-3-yl": "*C1=CSC=C1",
-    "2-furyl": "*C1=CC=CO1", "3-furyl": "*C1=COC=C1", "2-Furyl": "*C1=CC=CO1",
-    "3-Furyl": "*C1=COC=C1", "furan-2-yl": "*C1=CC=CO1", "furan-3-yl": "*C1=COC=C1",
-    "1-naphthyl": "*C1=CC=CC2=CC=CC=C12", "2-naphthyl": "*C1=CC2=CC=CC=C2C=C1",
-    "1-Naphthyl": "*C1=CC=CC2=CC=CC=C12", "2-Naphthyl": "*C1=CC2=CC=CC=C2C=C1",
-    "naphthalen-1-yl": "*C1=CC=CC2=CC=CC=C12", "naphthalen-2-yl": "*C1=CC2=CC=CC=C2C=C1",
-    "9-anthryl": "*C1=C2C=CC=CC2=CC2=CC=CC=C12", "9-Anthryl": "*C1=C2C=CC=CC2=CC2=CC=CC=C12",
-    "anthracen-9-yl": "*C1=C2C=CC=CC2=CC2=CC=CC=C12", "2-quinolyl": "*C1=NC2=CC=CC=C2C=C1",
-    "2-Quinolyl": "*C1=NC2=CC=CC=C2C=C1", "quinolin-2-yl": "*C1=NC2=CC=CC=C2C=C1",
-    "4-methylpiperazin-1-yl": "*N1CCN(C)CC1", "N-methylpiperazinyl": "*N1CCN(C)CC1",
-    "N-Me-piperazinyl": "*N1CCN(C)CC1", "1-piperazinyl": "*N1CCNCC1",
-    "piperazin-1-yl": "*N1CCNCC1", "morpholino": "*N1CCOCC1", "Morpholino": "*N1CCOCC1",
-    "N-morpholinyl": "*N1CCOCC1", "4-morpholinyl": "*N1CCOCC1", "morpholin-4-yl": "*N1CCOCC1",
-    "piperidino": "*N1CCCCC1", "Piperidino": "*N1CCCCC1", "N-piperidinyl": "*N1CCCCC1",
-    "1-piperidinyl": "*N1CCCCC1", "piperidin-1-yl": "*N1CCCCC1", "N-pyrrolidinyl": "*N1CCCC1",
-    "1-pyrrolidinyl": "*N1CCCC1", "pyrrolidin-1-yl": "*N1CCCC1", "N-pyrrolyl": "*N1C=CC=C1",
-    "1-pyrrolyl": "*N1C=CC=C1", "pyrrol-1-yl": "*N1C=CC=C1", "N-imidazolyl": "*N1C=NC=C1",
-    "1-imidazolyl": "*N1C=NC=C1", "imidazol-1-yl": "*N1C=NC=C1", "1-Im": "*N1C=NC=C1",
+    # Rings named in full with no abbreviation of their own (the others: SAME_AS).
+    "9-anthryl": "*C1=C2C=CC=CC2=CC2=CC=CC=C12", "2-quinolyl": "*C1=NC2=CC=CC=C2C=C1",
+    "4-methylpiperazin-1-yl": "*N1CCN(C)CC1", "1-piperazinyl": "*N1CCNCC1",
+    "morpholino": "*N1CCOCC1", "piperidino": "*N1CCCCC1", "1-pyrrolidinyl": "*N1CCCC1",
+    "1-pyrrolyl": "*N1C=CC=C1", "1-imidazolyl": "*N1C=NC=C1",
 }
 
 # The structures above written in the Kekule form their rule's formula writes (a ring written
 # out, a benzene ring placed by its "C6"): their groups keep the SMILES's double bonds.
 KEKULE_AS_WRITTEN = {
-    "Bcat", "catB", "B(cat)", "Bdan", "danB", "B(dan)", "(cat)B", "(dan)B", "Pmc", "Mtr", "Fmoc", "NPhth", "PhthN", "oNs",
-    "o-Ns", "2-Ns", "Pbf", "DMPM", "NAP", "m-Tol", "o-Tol", "2-Py", "3-Py", "4-Py", "2-Th",
-    "3-Th", "2-Fu", "3-Fu", "1-Naph", "2-Naph", "9-Cz", "Cz",
-    "2-pyridyl", "3-pyridyl", "4-pyridyl", "2-Pyridyl", "3-Pyridyl", "4-Pyridyl", "pyridin-2-yl",
-    "pyridin-3-yl", "pyridin-4-yl", "2-thienyl", "3-thienyl", "2-Thienyl", "3-Thienyl",
-    "thiophen-2-yl", "thiophen-3-yl", "2-furyl", "3-furyl", "2-Furyl", "3-Furyl", "furan-2-yl",
-    "furan-3-yl", "1-naphthyl", "2-naphthyl", "1-Naphthyl", "2-Naphthyl", "naphthalen-1-yl",
-    "naphthalen-2-yl", "9-anthryl", "9-Anthryl", "anthracen-9-yl", "2-quinolyl", "2-Quinolyl",
-    "quinolin-2-yl", "N-pyrrolyl", "1-pyrrolyl", "pyrrol-1-yl", "N-imidazolyl", "1-imidazolyl",
-    "imidazol-1-yl", "1-Im",
+    "Bcat", "catB", "B(cat)", "Bdan", "danB", "B(dan)", "Pmc", "Mtr", "Fmoc", "NPhth", "PhthN",
+    "oNs", "o-Ns", "2-Ns", "Pbf", "DMPM", "NAP", "m-Tol", "o-Tol", "2-Py", "3-Py", "4-Py",
+    "2-Th", "3-Th", "2-Fu", "3-Fu", "1-Naph", "2-Naph", "9-Cz", "Cz", "9-anthryl", "2-quinolyl",
+    "1-pyrrolyl", "1-imidazolyl",
 }
+
+# Names that mean the group another name above means: its structure, in the same Kekule form.
+SAME_AS = {
+    "2-pyridyl": "2-Py", "3-pyridyl": "3-Py", "4-pyridyl": "4-Py", "2-Pyridyl": "2-Py",
+    "3-Pyridyl": "3-Py", "4-Pyridyl": "4-Py", "pyridin-2-yl": "2-Py", "pyridin-3-yl": "3-Py",
+    "pyridin-4-yl": "4-Py", "2-thienyl": "2-Th", "3-thienyl": "3-Th", "2-Thienyl": "2-Th",
+    "3-Thienyl": "3-Th", "thiophen-2-yl": "2-Th", "thiophen-3-yl": "3-Th", "2-furyl": "2-Fu",
+    "3-furyl": "3-Fu", "2-Furyl": "2-Fu", "3-Furyl": "3-Fu", "furan-2-yl": "2-Fu",
+    "furan-3-yl": "3-Fu", "1-naphthyl": "1-Naph", "2-naphthyl": "2-Naph", "1-Naphthyl": "1-Naph",
+    "2-Naphthyl": "2-Naph", "naphthalen-1-yl": "1-Naph", "naphthalen-2-yl": "2-Naph",
+    "9-Anthryl": "9-anthryl", "anthracen-9-yl": "9-anthryl", "2-Quinolyl": "2-quinolyl",
+    "quinolin-2-yl": "2-quinolyl", "N-methylpiperazinyl": "4-methylpiperazin-1-yl",
+    "N-Me-piperazinyl": "4-methylpiperazin-1-yl", "piperazin-1-yl": "1-piperazinyl",
+    "Morpholino": "morpholino", "N-morpholinyl": "morpholino", "4-morpholinyl": "morpholino",
+    "morpholin-4-yl": "morpholino", "Piperidino": "piperidino", "N-piperidinyl": "piperidino",
+    "1-piperidinyl": "piperidino", "piperidin-1-yl": "piperidino",
+    "N-pyrrolidinyl": "1-pyrrolidinyl", "pyrrolidin-1-yl": "1-pyrrolidinyl",
+    "N-pyrrolyl": "1-pyrrolyl", "pyrrol-1-yl": "1-pyrrolyl", "N-imidazolyl": "1-imidazolyl",
+    "imidazol-1-yl": "1-imidazolyl", "1-Im": "1-imidazolyl",
+    "(pin)B": "pinB", "(cat)B": "catB", "(dan)B": "danB", "(nep)B": "nepB", "(MIDA)B": "BMIDA",
+    "KF3B": "BF3K", "Mmt": "MMTr",
+}
+for _name, _base in SAME_AS.items():
+    STRUCTURES[_name] = STRUCTURES[_base]
+    if _base in KEKULE_AS_WRITTEN:
+        KEKULE_AS_WRITTEN.add(_name)
 
 # Abbreviations that name more than one group in common use: the rules of those groups.
 MEANINGS = {
