@@ -3,14 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <fstream>
-#include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -1078,6 +1080,70 @@ TEST_F(ShippedExpandRules, EachShippedRuleReadsOnEitherSide) {
   DoneRadicals();
 }
 
+// A group's bonds with its attachment moved onto Link ("C-R" becomes "C-O"), and Link bonded
+// to the attachment: the bonds of Link carrying the group.
+std::string BondsOnLink(const std::string& Group, const std::string& Link) {
+  std::vector<std::string> bonds{Link + "-R"};
+  std::istringstream in(Group);
+  for (std::string b; in >> b;) {
+    // The bond's sign is the first outside a charge's brackets ("B(-)-O").
+    size_t at = 1;
+    for (int depth = 0; at < b.size(); ++at) {
+      depth += b[at] == '(' ? 1 : b[at] == ')' ? -1 : 0;
+      if (depth == 0 && (b[at] == '-' || b[at] == '=' || b[at] == '#')) break;
+    }
+    if (at == b.size()) { // an ion bonded to none ("K(+)")
+      bonds.push_back(b);
+      continue;
+    }
+    std::string x = b.substr(0, at), y = b.substr(at + 1);
+    if (x == "R") x = Link;
+    if (y == "R") y = Link;
+    if (y < x) std::swap(x, y);
+    bonds.push_back(x + b[at] + y);
+  }
+  std::sort(bonds.begin(), bonds.end());
+  std::string r;
+  for (const std::string& b : bonds) r += (r.empty() ? "" : " ") + b;
+  return r;
+}
+
+// Every shipped rule of one group between its atom and an O, NH or CH2: written after the
+// link drawn right ("ODMTr", "NHpNs"), and, where its text is no compound of another rule's,
+// before it drawn elsewhere ("DMTrO"). A rule led by a position ("2-Py") joins the count of the
+// link before it ("CH22-Py") and is written so only with a separator, as its own rows show.
+TEST_F(ShippedExpandRules, EveryRuleReadsBesideALink) {
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
+  const auto rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  // Cyanamide written "CyanoNH" reads from either end as another group: refused.
+  const std::set<std::string> refused = {"CyanoNH"};
+  size_t rows = 0;
+  std::istringstream table{std::string(ShippedRulesTable)};
+  for (std::string line; std::getline(table, line);) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string name = line.substr(0, tab), group = line.substr(tab + 1);
+    if (group == "-" || IsAsciiDigit(name.front())) continue;
+    const std::u16string text = plat::Utf8ToUtf16(name);
+    const auto rule = std::find_if(rules->FItems.begin(), rules->FItems.end(),
+                                   [&](const TSubStrItem& R) { return R.FOrgStr == text; });
+    ASSERT_NE(rule, rules->FItems.end()) << name;
+    for (const std::string link : {"O", "NH", "CH2"}) {
+      const std::string bonds = BondsOnLink(group, link);
+      SCOPED_TRACE(link + " " + name);
+      ExpectLabelRead(plat::Utf8ToUtf16(link + name), TLabelSide::Right, bonds.c_str());
+      // A salt's counter-ion ends its text: nothing is written after it.
+      if (!rule->Compound && rule->Kind != TRuleKind::Salt)
+        ExpectLabelRead(plat::Utf8ToUtf16(name + link), TLabelSide::Unknown,
+                        refused.contains(name + link) ? nullptr : bonds.c_str());
+      ++rows;
+    }
+  }
+  std::printf("shipped rules beside a link: %zu rows\n", rows);
+  EXPECT_GT(rows, 600u);
+}
+
 // Labels as chemists write them with marks, mass numbers, positions and ions, each drawn on
 // both sides (or, written towards their atom, on its left): read as the group they write, or
 // refused, the refusal named where the text says why (a stereo descriptor is no sulfur, a
@@ -1097,6 +1163,9 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
                                     meanings = TLabelPolicy::TwoMeanings;
   const char* ortho = "C-CH C-CH C-O C-R C=C CH-CH CH3-O CH=CH CH=CH";
   const char* trimethylammonium = "CH3-N(+) CH3-N(+) CH3-N(+) I(-) N(+)-R";
+  const char* dimethoxytrityloxy =
+      "C-C C-C C-C C-CH C-CH C-CH C-CH C-CH C-O C-O C-O C=CH C=CH C=CH C=CH C=CH CH-CH CH-CH "
+      "CH-CH CH-CH CH3-O CH3-O CH=CH CH=CH CH=CH CH=CH O-R";
   const TCase cases[] = {
       {u"13CH3", true, "13CH3-R"},
       {u"18OH", true, "18OH-R"},
@@ -1129,6 +1198,19 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       {u"Ns", true, nullptr, meanings},
       {u"NHNs", true, nullptr, meanings},
       {u"Py", true, nullptr, meanings},
+      // The position written before the abbreviation, inside a two-letter symbol ("Hp", "Ho").
+      {u"NHpNs", true,
+       "C-CH C-CH C-N(+) C-S C=CH C=CH CH-CH CH=CH N(+)-O(-) N(+)=O NH-R NH-S O=S O=S"},
+      {u"NHoNs", true,
+       "C-CH C-CH C-N(+) C-S C=C CH-CH CH=CH CH=CH N(+)-O(-) N(+)=O NH-R NH-S O=S O=S"},
+      {u"OoNs", true,
+       "C-CH C-CH C-N(+) C-S C=C CH-CH CH=CH CH=CH N(+)-O(-) N(+)=O O-R O-S O=S O=S"},
+      // A group in brackets after a one-atom one, both inside a rule's brackets.
+      {u"ODMTr", true, dimethoxytrityloxy},
+      {u"DMTrO", false, dimethoxytrityloxy},
+      {u"NHDMTr", true,
+       "C-C C-C C-C C-CH C-CH C-CH C-CH C-CH C-NH C-O C-O C=CH C=CH C=CH C=CH C=CH CH-CH CH-CH "
+       "CH-CH CH-CH CH3-O CH3-O CH=CH CH=CH CH=CH CH=CH NH-R"},
       {u"NMe3+ I-", true, trimethylammonium},
       {u"I- Me3N+", false, trimethylammonium},
       {u"N2+", true, "N#N(+) N(+)-R"},

@@ -69,6 +69,8 @@ private:
         else if (a.Host >= 0) a.Host += base;
         // Only the first copy of a counted group is written on the atom ("C(O)(CH2)3").
         if (a.Branch == HostOfPending) a.Branch = k == 0 ? PendingHost : -1;
+        else if (a.Branch >= 0)
+          a.Branch += base;
         if (a.After == HostOfPending) a.After = PendingHost;
         else if (a.After >= 0) a.After += base;
         Out.push_back(std::move(a));

@@ -313,6 +313,8 @@ TEST_F(LabelBonding, AtomsStayWhereTheTextWritesThem) {
       {u"PuOC(=NH)", "none"},
       {u"PuOCH3", "none"},
       {u"OsO3CH3", "CH3-OS O=OS O=OS O=OS OS-R"},
+      // A group in brackets after a one-atom one keeps its atom when both sit in brackets.
+      {u"O(C(CH3)(OCH3)CH3)", "C-CH3 C-CH3 C-O C-O CH3-O O-R"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));

@@ -128,16 +128,24 @@ void TSubStrings::MarkCompoundRules() {
 // Found first, nothing written; then written where one was found.
 std::optional<TLabelTokens> TSubStrings::RulesApplied(const TLabelCut& Text, TRuleKind Kind) const {
   const TSubStrItem* found = nullptr;
-  ChangeStrAtStartsMarked(Text, false, false, false, Kind, &found);
+  if (Kind == TRuleKind::Meanings)
+    found = MeaningsInUse(Text);
+  else
+    ChangeStrAtStartsMarked(Text, false, false, false, Kind, &found);
   return found ? ChangeStrAtStartsMarked(Text, false, false, false, Kind) : std::nullopt;
 }
 
 const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
-  if (!LabelPolicyOn(TLabelPolicy::TwoMeanings)) return nullptr;
-  const TSubStrItem* found = nullptr;
-  for (const bool across : {false, true})
-    if (!found) ChangeStrAtStartsMarked(Text, false, across, false, TRuleKind::Meanings, &found);
-  return found;
+  return LabelPolicyOn(TLabelPolicy::TwoMeanings) ? MeaningsInUse(Text) : nullptr;
+}
+
+const TSubStrItem* TSubStrings::MeaningsInUse(const TLabelCut& Text) const {
+  // In use only where the reading across a two-letter symbol meets one too: "OpNs" and
+  // "NHoNs" write their nosyl's position, read from the symbol's second letter.
+  const TSubStrItem *found = nullptr, *across = nullptr;
+  ChangeStrAtStartsMarked(Text, false, false, false, TRuleKind::Meanings, &found);
+  ChangeStrAtStartsMarked(Text, false, true, false, TRuleKind::Meanings, &across);
+  return across && found ? found : across;
 }
 
 std::vector<std::u16string> TSubStrings::RuleTexts() const {

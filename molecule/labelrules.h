@@ -80,9 +80,12 @@ public:
   // several meanings replaced by the formula of the first group they name (the reading taken
   // with the row TwoMeanings off).
   std::optional<TLabelTokens> RulesApplied(const TLabelCut& Text, TRuleKind Kind) const;
-  // The first rule of several meanings applied where the label's units start (also across an
-  // element symbol, "NNs"); nil where none is.
+  // The first rule of several meanings applied where the label's units start, where the
+  // reading across a two-letter symbol applies one too ("NHoNs" and "OpNs" apply none read
+  // across: the nosyl their position names); nil where none is.
   const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
+  // The same, whether or not the policy refuses it.
+  const TSubStrItem* MeaningsInUse(const TLabelCut& Text) const;
   // The texts of the rules ("Ns", "Boc"), in file order.
   std::vector<std::u16string> RuleTexts() const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
