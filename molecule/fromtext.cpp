@@ -549,6 +549,26 @@ void TFromTextMolecule::AddRadical(int32_t PosTo) {
   IncNH(PosTo + 1, -1);
 }
 
+namespace {
+
+// The neighbour of atom From through which atom To is reached without passing From; 0 where
+// From is To or none leads there. Each atom and bond is looked at once.
+int32_t NeighbourTowards(const TMolecule& M, int32_t From, int32_t To) {
+  if (From == To) return 0;
+  std::vector<bool> seen(size_t(M.AtomsCount()) + 1);
+  std::vector<int32_t> queue{To};
+  seen[size_t(To)] = seen[size_t(From)] = true;
+  for (size_t q = 0; q < queue.size(); ++q)
+    for (const TNeighbour& e : M.AtomPtr(queue[q] - 1)->NB) {
+      if (e.N <= 0) continue;
+      if (e.N == From) return queue[q];
+      if (!seen[size_t(e.N)]) seen[size_t(e.N)] = true, queue.push_back(e.N);
+    }
+  return 0;
+}
+
+} // namespace
+
 void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
   const int32_t count = AtomsCount();
   for (int32_t g = 1; g <= count; ++g) {
@@ -557,6 +577,7 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
     // A C6H4's second neighbour: ortho (2), meta (3) or para (4, and where none is written).
     const int32_t position =
         atom->Reserved[2] >= 2 && atom->Reserved[2] <= 4 ? atom->Reserved[2] : 4;
+    const int32_t places = atom->Reserved[3];
     if (atom->Name != LabelGroupAtomName || code >= 0) continue;
     std::vector<TNeighbour> nb;
     // The "R " atom that the first atom is to get comes first.
@@ -565,7 +586,7 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
       if (e.N > 0) nb.push_back(e);
     atom->Name = u"C ";
     atom->Reserved = {};
-    const bool benzene = code <= cgPhenylene && code >= cgBenzenehexayl;
+    const bool benzene = IsBenzeneCode(code);
     // Six however the atom came by its count: the moves below place neighbours up to ring[5].
     const int32_t carbons = benzene ? 6 : n;
     std::vector<int32_t> ring{g};
@@ -584,7 +605,20 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
     };
     if (code == cgAlkylene) move(1, carbons - 1);
     if (code == cgPhenylene) move(1, position - 1);
-    if (code == cgBenzenetriyl) move(1, 2), move(2, 4);
+    if (places != 0) {
+      // Counted from the neighbour towards the label's first atom (the attachment): the
+      // others are copies of one group.
+      if (const int32_t toFirst = NeighbourTowards(*this, g, 1); toFirst > 0)
+        std::stable_partition(nb.begin(), nb.end(),
+                              [&](const TNeighbour& E) { return E.N == toFirst; });
+      size_t k = 1;
+      for (int32_t p = 2; p <= 6; ++p)
+        if (places & (1 << p)) move(k++, p - 1);
+    } else if (code == cgBenzenetriyl) {
+      move(1, 2), move(2, 4);
+    } else if (code == cgBenzenetetrayl) {
+      move(1, 1), move(2, 3), move(3, 5);
+    }
     if (code == cgBenzenehexayl)
       for (size_t k = 0, first = nb.size() >= 6 ? 1 : 0; k < 5; ++k)
         move(first + k, int32_t(k) + 1);

@@ -1192,7 +1192,22 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       {u"o-MeOC6H4", false, ortho},
       {u"C6H4OMe-m", true, "C-CH C-CH C-O C-R C=CH C=CH CH-CH CH3-O CH=CH"},
       {u"4-CH2OH", true, nullptr, position},
-      {u"2,4-Cl2C6H3", false, nullptr, position},
+      // Several places for the copies of one group, counted from the attachment (their keys in
+      // the add-on's tables).
+      {u"2,4-Cl2C6H3", false, "C-CH C-CH C-CH C-CL C-CL C-R C=C C=CH CH=CH"},
+      {u"C6H3Cl2-2,6", true, "C-C C-CH C-CL C-CL C-R C=C C=CH CH-CH CH=CH"},
+      {u"3,5-(CF3)2C6H3", false,
+       "C-C C-C C-CH C-CH C-CH C-F C-F C-F C-F C-F C-F C-R C=CH C=CH C=CH"},
+      {u"2,4,6-Me3C6H2", false, "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-R C=C C=CH C=CH"},
+      {u"3,4,5-(MeO)3C6H2", false, "C-C C-CH C-CH C-O C-O C-O C-R C=C C=CH C=CH CH3-O CH3-O CH3-O"},
+      {u"CH2C6H3Cl2-2,4", true, "C-CH C-CH C-CH C-CH2 C-CL C-CL C=C C=CH CH2-R CH=CH"},
+      {u"2,4-Cl2C6H3CH2", false, "C-CH C-CH C-CH C-CH2 C-CL C-CL C=C C=CH CH2-R CH=CH"},
+      {u"2,4-ClC6H4", false, nullptr, position},    // two places for one group
+      {u"2,2-Cl2C6H3", false, nullptr, position},   // one place twice
+      {u"2,4-Cl2C6H2", false, nullptr, position},   // two places on a ring of three groups
+      {u"2,4-ClFC6H3", false, nullptr, position},   // which group goes where
+      {u"2,4-Cl2C6H3-6", false, nullptr, position}, // places at both ends
+      {u"C6H2Me3", true, nullptr, TLabelPolicy::BenzenePlaces},
       {u"C6H4Cl-5", true, nullptr, position},
       {u"o-C6H4Cl-p", true, nullptr, position}, // a position at each end of one ring
       {u"Ns", true, nullptr, meanings},

@@ -246,14 +246,17 @@ private:
   void Walk(std::u16string_view T, size_t P, size_t E, bool WithRules, std::vector<TItem> Items,
             TSpelled Acc, std::vector<TSpelled>& Out) {
     if (!Spend()) return;
-    // Signs, separators, bond prefixes and a ring position after a C6H4 write no atom.
+    // Signs, separators, bond prefixes and a ring's places after its C6H4, C6H3 or C6H2 write
+    // no atom.
     while (P < E && (T[P] == u'+' || T[P] == u'~' || T[P] == u'-' || T[P] == u'=' || T[P] == u'%' ||
                      T[P] == u'*' || T[P] == u'\u2261' || T[P] == RingPositionMark)) {
       if (T[P] == u'+' || T[P] == u'~') {
         int64_t ignored = 0;
         P = Number(T, P + 1, ignored);
       } else {
-        P += T[P] == RingPositionMark && P + 1 < E ? 2 : 1;
+        const bool places = T[P] == RingPositionMark;
+        ++P;
+        while (places && P < E && IsAsciiDigit(T[P])) ++P;
       }
     }
     // A mass number before its atom: that atom's isotope.

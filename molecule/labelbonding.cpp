@@ -182,6 +182,7 @@ private:
       A.Elem = t.Code;
       A.Carbons = t.CarbonCount;
       A.RingPosition = t.RingPosition;
+      A.RingPlaces = t.RingPlaces;
       A.Enter = bcSingle;
       return true;
     }
@@ -404,8 +405,7 @@ private:
     if (Next >= N || Opened >= MaxOpenedBonds) return false;
     const int32_t target = Next;
     if (A[target].Copy != a.Copy && !(LastOfCopy(Pos) && FirstOfCopy(target))) return false;
-    const bool singleOnly =
-        a.Elem == cgPhenylene || a.Elem == cgBenzenetriyl || a.Elem == cgBenzenehexayl;
+    const bool singleOnly = IsBenzeneCode(a.Elem);
     for (int32_t code = bcSingle; code <= bcTriple; ++code) {
       const int32_t o = code - NoEnteringBond;
       if (Total + o > Vals[Pos] || (singleOnly && code != bcSingle)) continue;
@@ -614,7 +614,7 @@ private:
 };
 
 // The bonded atoms into a molecule; the group atoms keep their code and carbon count in
-// marks 1 and 2.
+// marks 1 and 2, a benzene ring where its groups go in marks 3 and 4.
 void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding& B) {
   for (size_t i = 0; i < Atoms.size(); ++i) {
     std::unique_ptr<TAtom> r = NewAtomRecord(int32_t(i) + 1, Atoms[i].Name);
@@ -624,6 +624,7 @@ void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding
     r->Reserved[0] = Atoms[i].Elem;
     r->Reserved[1] = Atoms[i].Carbons;
     r->Reserved[2] = Atoms[i].RingPosition;
+    r->Reserved[3] = Atoms[i].RingPlaces;
     M.AddAtom(*r);
   }
   for (const TBondingEdge& e : B.Edges) M.SetBond(e.From + 1, e.To + 1, e.Code, true);
@@ -695,11 +696,7 @@ bool ReadTextAtoms(const TLabelTokens& tokens, TTextAtoms& Out) {
   int32_t expanded = 1; // the "R " atom
   for (size_t i = 0; i < atoms.size(); ++i) {
     atoms[i].Seq = int32_t(i);
-    expanded +=
-        atoms[i].Elem < 0
-            ? (atoms[i].Elem <= cgPhenylene && atoms[i].Elem >= cgBenzenehexayl ? 6
-                                                                                : atoms[i].Carbons)
-            : 1;
+    expanded += atoms[i].Elem < 0 ? (IsBenzeneCode(atoms[i].Elem) ? 6 : atoms[i].Carbons) : 1;
   }
   if (expanded > MaxExpandedAtoms) return false;
   Out = std::move(atoms);

@@ -48,6 +48,7 @@ struct TTextAtom {
   int32_t After = -1;     // a bracketed group's first atom: the atom written before the bracket
   int32_t Mass = 0;       // a mass number written before the atom ("13CH3"); 0 none
   int32_t RingPosition = 0; // a C6H4's second neighbour: 2 ortho, 3 meta, 4 (or 0) para
+  int32_t RingPlaces = 0;   // a C6H3's or C6H2's groups' places (TLabelToken::RingPlaces)
   std::u16string Ring;      // a ring group's atoms and bonds ("<...>" of a rule's formula)
 };
 
@@ -70,7 +71,7 @@ struct TRingGroup {
 bool ReadRingGroup(std::u16string_view Inner, TRingGroup& Out);
 // The code a ring group's atom carries in the bonding search until it is built (a group of one
 // bond, entered by a single bond, as the carbon groups are).
-inline constexpr int32_t RingGroupCode = -9;
+inline constexpr int32_t RingGroupCode = cgRingGroup;
 using TTextAtoms = std::vector<TTextAtom>;
 
 // The atoms of a text in the order written, brackets repeated by their counts, each with its

@@ -209,6 +209,15 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
       if (code == cgPhenylene && q + 1 < T.size() && T[q] == RingPositionMark && T[q + 1] >= u'2' &&
           T[q + 1] <= u'4')
         Tok.RingPosition = T[q + 1] - u'0', q += 2;
+      // The places of a C6H3's or C6H2's groups, as RingPositionsPlaced writes them.
+      if ((code == cgBenzenetriyl || code == cgBenzenetetrayl) && q < T.size() &&
+          T[q] == RingPositionMark) {
+        size_t e = q + 1;
+        while (e < T.size() && IsAsciiDigit(T[e])) ++e;
+        Tok.RingPlaces = RingPlacesOf(T.substr(q + 1, e - q - 1));
+        if (Tok.RingPlaces == 0) return false;
+        q = e;
+      }
       return done(TLabelToken::Carbons);
     }
   }
@@ -389,9 +398,11 @@ std::u16string TokenText(const TLabelToken& T) {
     return r + CountText(T.Count);
   }
   case TLabelToken::Carbons:
-    return u"C" + CountText(T.CarbonCount) + (T.Code == cgBenzenehexayl ? u"" : u"H" + CountText(T.H)) +
+    return u"C" + CountText(T.CarbonCount) +
+           (T.Code == cgBenzenehexayl ? u"" : u"H" + CountText(T.H)) +
            (T.RingPosition ? std::u16string{RingPositionMark, char16_t(u'0' + T.RingPosition)}
-                           : u"");
+                           : u"") +
+           (T.RingPlaces ? RingPositionMark + RingPlacesText(T.RingPlaces) : u"");
   case TLabelToken::Ring:
     return u"<" + T.Inner + u">";
   case TLabelToken::Mark:
@@ -429,10 +440,29 @@ size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {
   return Tokens.size();
 }
 
+int32_t RingPlacesOf(std::u16string_view Numbers) {
+  int32_t mask = 0;
+  for (char16_t c : Numbers) {
+    if (c == u',') continue;
+    const int32_t bit = 1 << (c - u'0');
+    if (c < u'2' || c > u'6' || (mask & bit)) return 0;
+    mask |= bit;
+  }
+  return mask;
+}
+
+std::u16string RingPlacesText(int32_t Places) {
+  std::u16string r;
+  for (int32_t p = 2; p <= 6; ++p)
+    if (Places & (1 << p)) r += char16_t(u'0' + p);
+  return r;
+}
+
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
   if (M <= 1 || N < 2) return 0;
   if (N == 6 && M == 4) return cgPhenylene;
   if (N == 6 && M == 3) return cgBenzenetriyl;
+  if (N == 6 && M == 2) return cgBenzenetetrayl;
   if (M == 2 * N + 1) return cgAlkyl;
   if (M == 2 * N) return cgAlkylene;
   if (M == N && N % 2 != 0) return cgOddRing;
@@ -446,6 +476,8 @@ int32_t GroupValence(int32_t Code) {
   case cgAlkylene:
   case cgPhenylene: return 2;
   case cgBenzenetriyl: return 3;
+  case cgBenzenetetrayl:
+    return 4;
   case cgBenzenehexayl: return 6;
   default: return 1;
   }

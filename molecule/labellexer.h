@@ -53,6 +53,7 @@ struct TLabelToken {
   int32_t Count = 0;                 // count after an element, a bracket or a rule; 0 none
   int32_t Code = 0, CarbonCount = 0; // a carbon group
   int32_t RingPosition = 0;          // a C6H4's: where its second neighbour sits (2, 3, 4)
+  int32_t RingPlaces = 0;            // a C6H3's or C6H2's: bit p for each place (2 to 6) of a group
   int32_t Bond = 0;                  // a prefix's bond code (bcDouble, bcTriple)
   char16_t Char = 0;                 // brackets, separators, signs, others
 };
@@ -118,19 +119,31 @@ size_t MatchingClose(const TLabelTokens& Tokens, size_t I);
 // The carbon group codes: negative, where an atom of a label holds an element index (the group's
 // "X " atom carries its code in mark 1). The chains and rings they expand to:
 enum : int32_t {
-  cgAlkyl = -1,         // CnH2n+1: a chain (C2H5)
-  cgAlkylene = -2,      // CnH2n: a chain bonded at both ends (C2H4)
-  cgCycloalkyl = -3,    // CnH2n-1, n above 2: a saturated ring (C6H11)
-  cgAryl = -4,          // CnHn-1, n even from 4: a ring of alternating bonds (C6H5)
-  cgPhenylene = -5,     // C6H4, bonded at 1 and 4
-  cgBenzenetriyl = -6,  // C6H3, bonded at 1, 3 and 5
-  cgBenzenehexayl = -7, // C6 with no hydrogen, bonded at every carbon
-  cgOddRing = -8,       // CnHn, n odd: a ring of alternating bonds from a single (C5H5)
+  cgAlkyl = -1,           // CnH2n+1: a chain (C2H5)
+  cgAlkylene = -2,        // CnH2n: a chain bonded at both ends (C2H4)
+  cgCycloalkyl = -3,      // CnH2n-1, n above 2: a saturated ring (C6H11)
+  cgAryl = -4,            // CnHn-1, n even from 4: a ring of alternating bonds (C6H5)
+  cgPhenylene = -5,       // C6H4, bonded at 1 and 4
+  cgBenzenetriyl = -6,    // C6H3, bonded at 1, 3 and 5
+  cgBenzenehexayl = -7,   // C6 with no hydrogen, bonded at every carbon
+  cgOddRing = -8,         // CnHn, n odd: a ring of alternating bonds from a single (C5H5)
+  cgRingGroup = -9,       // a ring written out in a rule's formula (RingGroupCode)
+  cgBenzenetetrayl = -10, // C6H2, bonded at 1, 2, 4 and 6 unless placed
 };
+// A benzene ring's code: C6H4, C6H3, C6H2 or C6.
+constexpr bool IsBenzeneCode(int32_t Code) {
+  return Code == cgPhenylene || Code == cgBenzenetriyl || Code == cgBenzenetetrayl ||
+         Code == cgBenzenehexayl;
+}
+// The places a ring's groups take as a mask (bit p for place p, 2 to 6) from their numbers
+// ("2,4"); 0 where a number is repeated or outside 2 to 6.
+int32_t RingPlacesOf(std::u16string_view Numbers);
+// The places of a mask as digits ("24").
+std::u16string RingPlacesText(int32_t Places);
 // The carbon group code of CnHm; 0 when the pair is no group.
 int32_t CarbonGroupCode(int32_t N, int32_t M);
 // The bonds a carbon group of code Code makes: 2 for the divalent ones (alkylene, phenylene), 3
-// for benzenetriyl, 6 for benzenehexayl, else 1.
+// for benzenetriyl, 4 for benzenetetrayl, 6 for benzenehexayl, else 1.
 int32_t GroupValence(int32_t Code);
 // The valences an atom of a label takes, lowest first: a carbon group's one (Code below 0),
 // else those the valence table lists for the element of that index (none where it holds none).

@@ -20,6 +20,8 @@ std::string Described(const TLabelTokens& t) {
            std::to_string(k.H) + "n" + std::to_string(k.Count) + "c" + std::to_string(k.Charge);
     if (k.Kind == TLabelToken::Ring) r += ":" + plat::Utf16ToUtf8(k.Inner);
     if (k.Kind == TLabelToken::Carbons && k.RingPosition) r += ":" + std::to_string(k.RingPosition);
+    if (k.Kind == TLabelToken::Carbons && k.RingPlaces)
+      r += ":" + plat::Utf16ToUtf8(RingPlacesText(k.RingPlaces));
     if (k.Kind == TLabelToken::Close) r += std::to_string(k.Count);
     r += " ";
   }
@@ -62,6 +64,12 @@ TEST(LabelLexer, CutsEachTextOnce) {
       // A ring written out, and a C6H4 with the position of its second neighbour.
       {u"(<C&1=CHCH=CHS&1>)", "( ring:C&1=CHCH=CHS&1 )0 "},
       {u"C6H4\uE0032Cl", "Cn:2 El:Clh0n0c0 "},
+      // A C6H3's and a C6H2's places; a place repeated or off the ring places nothing.
+      {u"C6H3\uE00326Cl2", "Cn:26 El:Clh0n2c0 "},
+      {u"C6H2\uE003246Me3", "Cn:246 El:Meh0n3c0 "},
+      {u"C6H2Cl2", "Cn El:Clh0n2c0 "},
+      {u"C6H3\uE00322Cl2", "refused"},
+      {u"C6H3\uE00317Cl2", "refused"},
       {u"<CH2", "? El:Ch2n0c0 "},
   };
   for (const TCase& c : cases) {
@@ -102,8 +110,9 @@ TEST(LabelLexer, AppendedAsTheTextWrittenTogether) {
 }
 
 TEST(LabelLexer, WritesTokensBackAsRead) {
-  for (std::u16string_view t : {u"CH3", u"SO2Cl", u"C2H5", u"(CH3)2N", u"N+H3", u"C6",
-                                u"HO2\uE00213C", u"C6H4\uE0033OMe", u"(<B&1OCH2CH2O&1>)"}) {
+  for (std::u16string_view t :
+       {u"CH3", u"SO2Cl", u"C2H5", u"(CH3)2N", u"N+H3", u"C6", u"HO2\uE00213C", u"C6H4\uE0033OMe",
+        u"(<B&1OCH2CH2O&1>)", u"C6H3\uE00324Cl2", u"(MeO)3C6H2\uE003345"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(t));
     TLabelTokens k;
     ASSERT_TRUE(LexLabel(t, k));

@@ -1,6 +1,7 @@
 #include "molecule/labelpolicy.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <iterator>
 #include <type_traits>
@@ -150,6 +151,32 @@ std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Cut) {
   return joined;
 }
 
+namespace {
+
+// Places put on the one C6H3 (two places) or C6H2 (three) of T, the copies of one group
+// written with their count right before the ring (Before: "Cl2C6H3", "(MeO)3C6H2") or after it
+// ending the label ("C6H3Cl2"); false where T is not so written.
+bool PlacesOnRing(TLabelTokens& T, int32_t Places, bool Before) {
+  const int32_t n = std::popcount(uint32_t(Places));
+  const int32_t code = n == 2 ? cgBenzenetriyl : n == 3 ? cgBenzenetetrayl : 0;
+  const auto ring = [&](const TLabelToken& K) {
+    return K.Kind == TLabelToken::Carbons && K.Code == code && K.RingPlaces == 0;
+  };
+  if (code == 0 || std::count_if(T.begin(), T.end(), ring) != 1) return false;
+  const size_t r = size_t(std::find_if(T.begin(), T.end(), ring) - T.begin());
+  // The counted group: one element, or a bracket, from First to its last token Last.
+  const auto counted = [&](size_t First, size_t Last) {
+    if (First > Last || Last >= T.size() || T[Last].Count != n) return false;
+    if (T[First].Kind == TLabelToken::Open) return MatchingClose(T, First) == Last;
+    return First == Last && T[First].Kind == TLabelToken::Element;
+  };
+  if (Before ? !(r > 0 && counted(0, r - 1)) : !counted(r + 1, T.size() - 1)) return false;
+  T[r].RingPlaces = Places;
+  return true;
+}
+
+} // namespace
+
 bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
                          std::optional<TLabelTokens>& Placed, TLabelToken* Position) {
   Placed.reset();
@@ -168,10 +195,18 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
   if (!leading) at = trail;
   if (leading && trailing) at.Count = 0; // two positions for one ring
   if (Position) *Position = at;
-  if (at.Count < 2 || at.Count > 4) return false;
   // The label's tokens around the position; one that runs into it is cut again.
   const size_t from = at.Pos == 0 ? at.Len : 0, to = at.Pos == 0 ? Label.Text.size() : at.Pos;
   TLabelTokens t;
+  if (at.Count == 0 && !(leading && trailing)) {
+    // A list ("2,4-", "-2,6"): the places of one group's copies on a C6H3 or C6H2.
+    std::u16string_view numbers = at.Symbol;
+    numbers = leading ? numbers.substr(0, numbers.size() - 1) : numbers.substr(1);
+    const int32_t places = RingPlacesOf(numbers);
+    return places != 0 && Label.Between(from, to, t) && PlacesOnRing(t, places, leading) &&
+           AppendTokens(Placed.emplace(), t);
+  }
+  if (at.Count < 2 || at.Count > 4) return false;
   if (!Label.Between(from, to, t)) return false;
   const auto ring = [](const TLabelToken& T) {
     return T.Kind == TLabelToken::Carbons && T.Code == cgPhenylene && T.RingPosition == 0;
@@ -188,7 +223,8 @@ int32_t UnplacedBenzeneRing(const TLabelTokens& Label) {
   for (size_t k = 0; k < Label.size(); ++k) {
     const TLabelToken& t = Label[k];
     if (t.Kind == TLabelToken::Carbons &&
-        ((t.Code == cgPhenylene && t.RingPosition == 0) || t.Code == cgBenzenetriyl))
+        ((t.Code == cgPhenylene && t.RingPosition == 0) ||
+         ((t.Code == cgBenzenetriyl || t.Code == cgBenzenetetrayl) && t.RingPlaces == 0)))
       return int32_t(k);
   }
   return -1;

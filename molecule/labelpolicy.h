@@ -102,11 +102,13 @@ bool EndRuleBeforeAtom(const TLabelTokens& Formula, std::u16string_view After);
 // mass number ("13CH3" as IsotopeMark + "13CH3"), as tokens; nothing where it marks none.
 std::optional<TLabelTokens> MassNumbersMarked(const TLabelCut& Label);
 // RingPositions: a ring position written before or after the label ("o-ClC6H4", "4-MeOC6H4",
-// "C6H4OMe-p") put on the one C6H4 it holds (RingPositionMark after it), the position taken
-// off, as tokens in Placed; nothing there where it writes no position or the position starts
-// or ends one of RuleTexts ("1-Naph"), or the row is off. False where the position has no one
-// C6H4 to go on (none, two, a list, a number other than 2 to 4, or positions at both ends): the
-// label is refused, naming the position (its token in Position, where given).
+// "C6H4OMe-p") put on the one C6H4 it holds (RingPositionMark after it), and a list of places
+// ("2,4-Cl2C6H3", "C6H2Me3-2,4,6") on its one C6H3 or C6H2 for the copies of the one group
+// written with that count beside it, the position taken off, as tokens in Placed; nothing
+// there where it writes no position or the position starts or ends one of RuleTexts
+// ("1-Naph"), or the row is off. False where the position has no one ring to go on (none, two,
+// a number other than 2 to 4, a list that fits no ring and group, or positions at both ends):
+// the label is refused, naming the position (its token in Position, where given).
 bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16string>& RuleTexts,
                          std::optional<TLabelTokens>& Placed, TLabelToken* Position = nullptr);
 // BenzenePlaces: the first benzene ring of Label's tokens whose groups no position places: a
