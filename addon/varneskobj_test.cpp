@@ -895,6 +895,11 @@ TEST_F(SearchTables, LabelsAsChemistsWriteThemInEachStoredForm) {
       {"N2+", u"CIZVQWNPBGYCGK-UHFFFAOYSA-N", u"C6H5N2(+)"},
       {"PPh3+ Br-", u"BRKFQVAOMSWFDU-UHFFFAOYSA-M", u"C24H20BrP"},
       {"I- Me3N+", u"KKLAORVGAKUOPZ-UHFFFAOYSA-M", u"C9H14IN", false},
+      // Counter-ions written from their far end, as chemists write the anion alone.
+      {"NMe3+ TfO-", u"REIQMNHINXXPQU-UHFFFAOYSA-M", u"C10H14F3NO3S"},
+      {"NMe3+ TsO-", u"LNYAMYWNIGXAOL-UHFFFAOYSA-M", u"C16H21NO3S"},
+      {"NMe3+ MsO-", u"SOPMDCNLFMEWPZ-UHFFFAOYSA-M", u"C10H17NO3S"},
+      {"NMe3+ AcO-", u"DLSULYIQRAZOPW-UHFFFAOYSA-M", u"C11H17NO2"},
       {"Na+ -O2C", u"WXMKPNITSTVMEF-UHFFFAOYSA-M", u"C7H5NaO2", false},
       {"Cl- +H3N", u"MMCPOSDMTGQNKG-UHFFFAOYSA-N", u"C6H8ClN", false},
       {"OTHP", u"SHRDVLUJLDYXSO-UHFFFAOYSA-N", u"C11H14O2"},

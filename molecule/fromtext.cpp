@@ -160,7 +160,7 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
   // well as ClOC(O)O-).
   TReadings reversed, carbonyl;
-  if (IsRadical && !texts.empty() && marked) {
+  if (!texts.empty() && marked) {
     const bool nitrogenHydrogens =
         std::adjacent_find(cut.begin(), cut.end(), IsHydrogensBeforeNitrogen) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
@@ -234,8 +234,11 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   };
   TVerdict forward, split, backward;
   if (!read(texts, forward) || !read(across, split)) return TLabelOutcome::OutOfBudget();
-  const bool turned =
-      Side != TLabelSide::Right || (forward.Empty() && split.Empty() && !FirstAtomBondsOn(cut));
+  // A species of its own (the "TfO-" of a salt) has no atom to be written towards: it is read
+  // from its other end only where it reads no way as written.
+  const bool turned = IsRadical ? Side != TLabelSide::Right ||
+                                      (forward.Empty() && split.Empty() && !FirstAtomBondsOn(cut))
+                                : forward.Empty() && split.Empty();
   // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
   // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
