@@ -1958,10 +1958,9 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
 
 // Counts chemists write on deuterium, tritium and perfluoro chains, and a "+" written before
 // an onium or after one that ends in a group: each reads as its one group on either side
-// (trideuteriomethyl CD3, pentadeuterioethyl C2D5, pentafluoroethyl C2F5, perfluorohexyl
-// C6F13, ammonio H3N+, trimethylammonio C3H9N+ with the charge on its N), every D, T and F on
-// a carbon, the carbons in one chain. C6F5 stays the
-// pentafluorophenyl ring.
+// (trideuteriomethyl CD3, pentadeuterioethyl C2D5 however written, pentafluoroethyl C2F5,
+// perfluorohexyl C6F13, ammonio H3N+, trimethylammonio C3H9N+ with the charge on its N), every D, T
+// and F on a carbon, the carbons in one chain. C6F5 stays the pentafluorophenyl ring.
 TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
   plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   struct TCase {
@@ -1974,6 +1973,10 @@ TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
       {u"D3C", "CD3", "C-D C-D C-D C-R"},
       {u"OCD3", "CD3O", "C-D C-D C-D C-O O-R"},
       {u"CD2CD3", "C2D5", "C-C C-D C-D C-D C-D C-D C-R"},
+      {u"C2D5", "C2D5", "C-C C-D C-D C-D C-D C-D C-R"},
+      {u"OC2D5", "C2D5O", "C-C C-D C-D C-D C-D C-D C-O O-R"},
+      {u"C3D7", "C3D7", "C-C C-C C-D C-D C-D C-D C-D C-D C-D C-R"},
+      {u"C2T5", "C2T5", "C-C C-R C-T C-T C-T C-T C-T"},
       {u"CT3", "CT3", "C-R C-T C-T C-T"},
       {u"+H3N", "H3N", "N(+)H3-R"},
       {u"+Me3N", "C3H9N", "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},

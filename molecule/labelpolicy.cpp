@@ -48,7 +48,13 @@ bool AllLabelPoliciesOn() { return Off.none(); }
 std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   TLabelTokens t;
   if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !Cut.All(t)) return std::nullopt;
-  auto halogen = [&](const TLabelToken& T) { return IsPlainSymbol(T) && IsLabelHalogen(T.Symbol); };
+  auto hydrogenIsotope = [](const TLabelToken& T) {
+    return IsPlainSymbol(T) && (T.Symbol == u"D" || T.Symbol == u"T");
+  };
+  // What a chain's carbons carry in place of their hydrogens: halogens, deuterium, tritium.
+  auto halogen = [&](const TLabelToken& T) {
+    return (IsPlainSymbol(T) && IsLabelHalogen(T.Symbol)) || hydrogenIsotope(T);
+  };
   // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
   auto carbon = [&](const TLabelToken& T) {
     return (IsPlainSymbol(T) && T.Symbol == u"C") ||
@@ -58,17 +64,25 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   TLabelTokens r;
   bool spelled = false;
   const TLabelToken c = ElementToken(u"C");
+  // An atom as written, a deuterium or tritium count in brackets as the count alone is spelled.
+  auto push = [&](const TLabelToken& A) {
+    if (!hydrogenIsotope(A) || A.Count < 2) return r.push_back(A);
+    r.push_back(MadeToken(TLabelToken::Open, u'(')), r.push_back(ElementToken(A.Symbol));
+    r.push_back(MadeToken(TLabelToken::Close, u')', A.Count));
+  };
   // Atoms A and B (counts Na, Nb) N times over.
   auto repeat = [&](const TLabelToken& A, const TLabelToken& B, int32_t N) {
-    for (int32_t k = 0; k < N; ++k) r.push_back(A), r.push_back(B);
+    for (int32_t k = 0; k < N; ++k) push(A), push(B);
     spelled = true;
   };
   for (size_t k = 0; k < t.size(); ++k) {
     const TLabelToken& a = t[k];
     const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
-    if (IsPlainSymbol(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
-      r.push_back(MadeToken(TLabelToken::Open, u'(')), r.push_back(ElementToken(a.Symbol));
-      r.push_back(MadeToken(TLabelToken::Close, u')', a.Count));
+    // Its counts written first ("F5C2", "D5C2"): the chain turned round.
+    const bool chainAfter =
+        halogen(a) && b && carbon(*b) && carbons(*b) >= 2 && a.Count == 2 * carbons(*b) + 1;
+    if (hydrogenIsotope(a) && a.Count >= 2 && !chainAfter) {
+      push(a);
       spelled = true;
     } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
       // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
@@ -78,8 +92,7 @@ std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
       repeat(c, x2, carbons(a) - 1);
       if (!farFirst) repeat(c, x3, 1);
       ++k;
-    } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
-               a.Count == 2 * carbons(*b) + 1) {
+    } else if (chainAfter) {
       repeat(ElementToken(a.Symbol, 3), c, 1);
       repeat(ElementToken(a.Symbol, 2), c, carbons(*b) - 1);
       ++k;
