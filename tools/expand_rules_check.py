@@ -103,6 +103,8 @@ STRUCTURES = {
     "Acetyl": "*C(C)=O",
     "Vinyl": "*C=C",
     "Allyl": "*CC=C",
+    "Propargyl": "*CC#C",
+    "Ethynyl": "*C#C",
     "Mesityl": "*c1c(C)cc(C)cc1C",
     "Pivaloyl": "*C(=O)C(C)(C)C",
     "Tosyl": "*S(=O)(=O)c1ccc(C)cc1",
