@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -971,6 +974,73 @@ TEST_F(SearchTables, LabelsAsChemistsWriteThemInEachStoredForm) {
     }
   for (size_t i = 0; i < cases.size(); ++i) cases[i].What = names[i].c_str();
   Run(cases.data(), cases.size());
+}
+
+// Files of the label lists' table refused today (a count of files, each text stored four ways).
+constexpr int32_t LabelListsRefusedAtMost = 256;
+
+// The labels of lists the project did not write (tools/label_lists.py writes them from Open
+// Babel's superatom list and RDKit's default abbreviations, TBX_LABEL_LISTS names the folder):
+// each text on a phenyl ring, on either side where it is written from its atom, else on the
+// left, stored each of the four ways, answers with the key three of the four readers give the
+// group the list means, or is refused, never another molecule. Refusals may not grow.
+TEST_F(SearchTables, LabelListsOfOtherProgramsReadAsTheirGroupsOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_LABEL_LISTS");
+  if (!dir) GTEST_SKIP() << "TBX_LABEL_LISTS names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  StartChemistry();
+  if (!FRadicals) {
+    FFromText.emplace(InitFromText, DoneFromText);
+    FRadicals.emplace(InitRadicals, DoneRadicals);
+  }
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
+  AskEveryTime = false;
+  SearchMode = smExactStructure;
+  int32_t texts = 0, files = 0, right = 0, refused = 0, wrong = 0;
+  std::set<std::string> refusedTexts;
+  for (std::string line; std::getline(list, line);) {
+    std::istringstream fields(line);
+    std::string text, sides, key;
+    ASSERT_TRUE(std::getline(fields, text, '\t') && std::getline(fields, sides, '\t') &&
+                std::getline(fields, key, '\t'))
+        << line;
+    ++texts;
+    for (const bool left : {false, true}) {
+      if (!left && sides != "both") continue;
+      for (const TLabelForm form : LabelForms) {
+        SCOPED_TRACE(text + (left ? " left, " : " right, ") + LabelFormName(form));
+        std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(PhenylLabelFile(text, form, left).c_str(), f);
+        std::fclose(f);
+        FLog.Opened.clear();
+        ++files;
+        if (!Search()) {
+          ++refused;
+          refusedTexts.insert(text + (left ? " (left)" : " (right)"));
+          continue;
+        }
+        const bool same = FLog.Opened == std::vector<std::u16string>{DashboardAddress(
+                                             smExactStructure, plat::Utf8ToUtf16(key), u"")};
+        EXPECT_TRUE(same) << "another molecule: "
+                          << (FLog.Opened.empty() ? "" : plat::Utf16ToUtf8(FLog.Opened[0]));
+        ++(same ? right : wrong);
+      }
+    }
+  }
+  std::string names;
+  for (const std::string& t : refusedTexts) names += (names.empty() ? "" : ", ") + t;
+  std::printf("label lists: %d files of texts, %d drawings: %d keyed as the readers key them, %d "
+              "refused, %d another molecule; refused: %s\n",
+              texts, files, right, refused, wrong, names.c_str());
+  EXPECT_GE(texts, 250);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(refused, LabelListsRefusedAtMost) << "refusals grew";
+#endif
 }
 
 // Labels the reader refuses by name, on either side of the ring and stored each way: a

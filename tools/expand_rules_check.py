@@ -103,6 +103,9 @@ STRUCTURES = {
     "Acetyl": "*C(C)=O",
     "Vinyl": "*C=C",
     "Allyl": "*CC=C",
+    "Pv": "*C(=O)C(C)(C)C", "AcAc": "*C(=O)CC(C)=O", "Voc": "*C(=O)OC=C", "EOM": "*COCC",
+    "Bs": "*S(=O)(=O)c1ccc(Br)cc1", "IPDMS": "*[Si](C)(C)C(C)C", "DEIPS": "*[Si](CC)(CC)C(C)C",
+    "DTBMS": "*[Si](C)(C(C)(C)C)C(C)(C)C", "Cycloheptyl": "*C1CCCCCC1", "nNon": "*CCCCCCCCC",
     "Propargyl": "*CC#C",
     "Ethynyl": "*C#C",
     "Mesityl": "*c1c(C)cc(C)cc1C",
@@ -209,6 +212,12 @@ SAME_AS = {
     "imidazol-1-yl": "1-imidazolyl", "1-Im": "1-imidazolyl",
     "(pin)B": "pinB", "(cat)B": "catB", "(dan)B": "danB", "(nep)B": "nepB", "(MIDA)B": "BMIDA",
     "KF3B": "BF3K", "Mmt": "MMTr",
+    "n-But": "n-Bu", "i-Propyl": "i-Pr", "i-Pro": "i-Pr", "c-Propyl": "c-Pr", "cPropyl": "c-Pr",
+    "c-Pro": "c-Pr", "nPropyl": "n-Pr", "n-Pro": "n-Pr", "c-Butyl": "c-Bu", "cButyl": "c-Bu",
+    "c-But": "c-Bu", "c-Pentyl": "c-Pent", "cPentyl": "c-Pent", "nPentyl": "n-Pent",
+    "c-Hexyl": "c-Hex", "cHexyl": "c-Hex", "nHexyl": "n-Hex", "c-Heptyl": "Cycloheptyl",
+    "cHeptyl": "Cycloheptyl", "n-Heptyl": "Heptyl", "nHeptyl": "Heptyl", "nHept": "Heptyl",
+    "nOctyl": "nOct", "nDec": "Dec", "p-Tosyl": "Tosyl", "4-Tosyl": "Tosyl",
 }
 for _name, _base in SAME_AS.items():
     STRUCTURES[_name] = STRUCTURES[_base]
