@@ -1234,8 +1234,11 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       // A salt's rule after a rule's text ending inside the label's token ("Me" of "Me2").
       {u"CMe2BF3K", true, "B(-)-C B(-)-F B(-)-F B(-)-F C-CH3 C-CH3 C-R K(+)"},
       {u"NH2\u00B7HCl", true, "CLH NH2-R"}, // the hydrochloride as written
-      {u"Na+ Cl-", true, nullptr},          // no part bonds to the atom
-      {u"NMe3+ NMe3+", true, nullptr},      // two parts do
+      // An acid written from its far end, as chemists write it alone.
+      {u"NH2\u00B7TsOH", true, "C-CH C-CH C-CH3 C-S C=CH C=CH CH-CH CH=CH NH2-R O=S O=S OH-S"},
+      {u"NH2\u00B7MsOH", true, "CH3-S NH2-R O=S O=S OH-S"},
+      {u"Na+ Cl-", true, nullptr},     // no part bonds to the atom
+      {u"NMe3+ NMe3+", true, nullptr}, // two parts do
       {u"C\u2261CTIPS", true,
        "C#C C-R C-SI CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-SI CH-SI CH-SI"},
   };
