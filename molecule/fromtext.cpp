@@ -418,6 +418,9 @@ TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLa
   return r;
 }
 
+// The most copies of one species a salt's count writes ("·2HCl", "·3H2O").
+constexpr int32_t MaxSaltCopies = 9;
+
 // A label read whole, or as a salt: the one part that bonds to its atom and the others each a
 // species of its own ("NMe3+ I-", "I- Me3N+", "N2+ BF4-"), in one molecule. Refused where no
 // part or two bond to the atom, or a part reads as neither.
@@ -432,7 +435,20 @@ TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide 
   TLabelOutcome group;
   std::vector<std::unique_ptr<TFromTextMolecule>> ions;
   for (auto it = parts.begin(); it != parts.end(); ++it) {
-    const TLabelCut part(**it);
+    // A count written before a part after the first ("NH2·2HCl"): so many of that species.
+    const TLabelTokens& tokens = **it;
+    if (it != parts.begin() && tokens.size() > 1 && tokens.front().Kind == TLabelToken::Number &&
+        tokens.front().Count >= 2 && tokens.front().Count <= MaxSaltCopies) {
+      const TLabelCut species(TLabelTokens(tokens.begin() + 1, tokens.end()));
+      TLabelOutcome alone = ReadChecked(species, true, true, Side, Rules, Budget);
+      if (alone.OverBudget) return TLabelOutcome::OutOfBudget();
+      if (!alone.Mol || alone.Mol->AtomsCount() * tokens.front().Count > MaxFromTextAtoms)
+        return {};
+      for (int32_t k = 0; k < tokens.front().Count; ++k)
+        ions.push_back(TMolecule::MakeCopy<TFromTextMolecule>(alone.Mol.get()));
+      continue;
+    }
+    const TLabelCut part(tokens);
     TLabelOutcome bonded = ReadChecked(part, true, false, Side, Rules, Budget);
     if (bonded.Refusal) return bonded;
     TLabelOutcome alone = ReadChecked(part, true, true, Side, Rules, Budget);

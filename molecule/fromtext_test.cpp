@@ -1237,8 +1237,12 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       // An acid written from its far end, as chemists write it alone.
       {u"NH2\u00B7TsOH", true, "C-CH C-CH C-CH3 C-S C=CH C=CH CH-CH CH=CH NH2-R O=S O=S OH-S"},
       {u"NH2\u00B7MsOH", true, "CH3-S NH2-R O=S O=S OH-S"},
-      {u"Na+ Cl-", true, nullptr},     // no part bonds to the atom
-      {u"NMe3+ NMe3+", true, nullptr}, // two parts do
+      // A count before a species after the first: so many of it.
+      {u"NH2\u00B72HCl", true, "CLH CLH NH2-R"},
+      {u"NH2\u00B73H2O", true, "NH2-R OH2 OH2 OH2"},
+      {u"NH2\u00B712HCl", true, nullptr}, // past the copies a salt writes
+      {u"Na+ Cl-", true, nullptr},        // no part bonds to the atom
+      {u"NMe3+ NMe3+", true, nullptr},    // two parts do
       {u"C\u2261CTIPS", true,
        "C#C C-R C-SI CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-SI CH-SI CH-SI"},
   };
