@@ -103,7 +103,7 @@ STRUCTURES = {
     "Acetyl": "*C(C)=O",
     "Vinyl": "*C=C",
     "Allyl": "*CC=C",
-    "Pv": "*C(=O)C(C)(C)C", "AcAc": "*C(=O)CC(C)=O", "Voc": "*C(=O)OC=C", "EOM": "*COCC",
+    "Pv": "*C(=O)C(C)(C)C", "AcAc": "*C(=O)CC(C)=O", "Voc": "*C(=O)OC=C", "EOM": "*COCC", "EE": "*C(C)OCC",
     "Bs": "*S(=O)(=O)c1ccc(Br)cc1", "IPDMS": "*[Si](C)(C)C(C)C", "DEIPS": "*[Si](CC)(CC)C(C)C",
     "DTBMS": "*[Si](C)(C(C)(C)C)C(C)(C)C", "Cycloheptyl": "*C1CCCCCC1", "nNon": "*CCCCCCCCC",
     "Propargyl": "*CC#C",

@@ -45,6 +45,7 @@ LIST_ERRORS = {
     ("openbabel", "t-Bu"): "isobutyl, bonded at a methyl: t-Bu is tert-butyl, C(CH3)3",
     ("openbabel", "t-Butyl"): "isobutyl, bonded at a methyl: t-Butyl is tert-butyl, C(CH3)3",
     ("openbabel", "nOctyl"): "propyl: nOctyl is octyl",
+    ("openbabel", "EE"): "2-ethoxyethyl: EE is 1-ethoxyethyl, CH(CH3)OCH2CH3",
     ("rdkit", "iBu"): "sec-butyl: iBu is isobutyl, CH2CH(CH3)2",
     ("rdkit", "iPent"): "pentan-2-yl: iPent is isopentyl, CH2CH2CH(CH3)2",
 }
