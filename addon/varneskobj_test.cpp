@@ -977,7 +977,7 @@ TEST_F(SearchTables, LabelsAsChemistsWriteThemInEachStoredForm) {
 }
 
 // Files of the label lists' table refused today (a count of files, each text stored four ways).
-constexpr int32_t LabelListsRefusedAtMost = 248;
+constexpr int32_t LabelListsRefusedAtMost = 240;
 
 // The labels of lists the project did not write (tools/label_lists.py writes them from Open
 // Babel's superatom list and RDKit's default abbreviations, TBX_LABEL_LISTS names the folder):

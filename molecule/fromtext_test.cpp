@@ -978,7 +978,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
-  EXPECT_EQ(ExpandRules()->Count(), 315);
+  EXPECT_EQ(ExpandRules()->Count(), 316);
   EXPECT_EQ(
       CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true, TLabelSide::Unknown, TCallBudget())),
       "CH2-CH2 CH2-CH3 CH2-O O-R");

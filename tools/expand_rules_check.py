@@ -104,6 +104,7 @@ STRUCTURES = {
     "Vinyl": "*C=C",
     "Allyl": "*CC=C",
     "Pv": "*C(=O)C(C)(C)C", "AcAc": "*C(=O)CC(C)=O", "Voc": "*C(=O)OC=C", "EOM": "*COCC", "EE": "*C(C)OCC",
+    "Dansyl": "*S(=O)(=O)C1=CC=CC2=C(N(C)C)C=CC=C21",
     "Bs": "*S(=O)(=O)c1ccc(Br)cc1", "IPDMS": "*[Si](C)(C)C(C)C", "DEIPS": "*[Si](CC)(CC)C(C)C",
     "DTBMS": "*[Si](C)(C(C)(C)C)C(C)(C)C", "Cycloheptyl": "*C1CCCCCC1", "nNon": "*CCCCCCCCC",
     "Propargyl": "*CC#C",
@@ -189,7 +190,7 @@ KEKULE_AS_WRITTEN = {
     "Bcat", "catB", "B(cat)", "Bdan", "danB", "B(dan)", "Pmc", "Mtr", "Fmoc", "NPhth", "PhthN",
     "oNs", "o-Ns", "2-Ns", "Pbf", "DMPM", "NAP", "m-Tol", "o-Tol", "2-Py", "3-Py", "4-Py",
     "2-Th", "3-Th", "2-Fu", "3-Fu", "1-Naph", "2-Naph", "9-Cz", "Cz", "9-anthryl", "2-quinolyl",
-    "1-pyrrolyl", "1-imidazolyl",
+    "1-pyrrolyl", "1-imidazolyl", "Dansyl",
 }
 
 # Names that mean the group another name above means: its structure, in the same Kekule form.
