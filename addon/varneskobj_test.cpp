@@ -521,19 +521,23 @@ protected:
   TSearchLimits FLimits;
   // What each file cost, heard as its budget closes at the end of its search.
   TWorkLedger FLedger;
-  // Each case searched within Limits (the product's by default).
-  void Run(const TSearchCase* Cases, size_t Count, const TSearchLimits& Limits = {}) {
-    FLimits = Limits;
+  // The chemistry and the label reader started as the library starts them (the reader stopped
+  // with the fixture), the search within Limits, no box asking.
+  void StartLabelSearch(const TSearchLimits& Limits) {
     StartChemistry();
-    // The label reader, as the library starts it.
     if (!FRadicals) {
       FFromText.emplace(InitFromText, DoneFromText);
       FRadicals.emplace(InitRadicals, DoneRadicals);
     }
+    SetSearchChemistry(NewSearchChemistry(Limits));
+    AskEveryTime = false;
+  }
+  // Each case searched within Limits (the product's by default).
+  void Run(const TSearchCase* Cases, size_t Count, const TSearchLimits& Limits = {}) {
+    FLimits = Limits;
     TSearchLimits limits = Limits;
     limits.Watch = &FLedger;
-    SetSearchChemistry(NewSearchChemistry(limits));
-    AskEveryTime = false;
+    StartLabelSearch(limits);
     for (size_t i = 0; i < Count; ++i) {
       const TSearchCase& c = Cases[i];
       SCOPED_TRACE(c.What);
@@ -992,13 +996,7 @@ TEST_F(SearchTables, LabelListsOfOtherProgramsReadAsTheirGroupsOrRefused) {
   if (!dir) GTEST_SKIP() << "TBX_LABEL_LISTS names no folder";
   std::ifstream list(std::string(dir) + "/expected.tsv");
   ASSERT_TRUE(list.good()) << dir;
-  StartChemistry();
-  if (!FRadicals) {
-    FFromText.emplace(InitFromText, DoneFromText);
-    FRadicals.emplace(InitRadicals, DoneRadicals);
-  }
-  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
-  AskEveryTime = false;
+  StartLabelSearch({});
   SearchMode = smExactStructure;
   int32_t texts = 0, files = 0, right = 0, refused = 0, wrong = 0;
   std::set<std::string> refusedTexts;
@@ -1048,14 +1046,7 @@ TEST_F(SearchTables, LabelListsOfOtherProgramsReadAsTheirGroupsOrRefused) {
 // number, an abbreviation that names more than one group, a ring position with no ring to go
 // on. Every mode refuses, the box saying why after the label.
 TEST_F(SearchTables, LabelsRefusedByNameInEachStoredForm) {
-  StartChemistry();
-  // The label reader, as the library starts it, stopped with the fixture.
-  if (!FRadicals) {
-    FFromText.emplace(InitFromText, DoneFromText);
-    FRadicals.emplace(InitRadicals, DoneRadicals);
-  }
-  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
-  AskEveryTime = false;
+  StartLabelSearch({});
   const std::u16string unknown = UnknownAtomsMessage;
   auto stereo = [](const char16_t* Mark) {
     return u"\"" + std::u16string(Mark) +

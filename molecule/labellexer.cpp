@@ -444,8 +444,9 @@ int32_t RingPlacesOf(std::u16string_view Numbers) {
   int32_t mask = 0;
   for (char16_t c : Numbers) {
     if (c == u',') continue;
+    if (c < u'2' || c > u'6') return 0;
     const int32_t bit = 1 << (c - u'0');
-    if (c < u'2' || c > u'6' || (mask & bit)) return 0;
+    if (mask & bit) return 0;
     mask |= bit;
   }
   return mask;
