@@ -106,6 +106,10 @@ std::u16string LabelRefusalText(const std::u16string& Label) {
     if (why->Detail.size() != 2) return {};
     return text(IDS_SEARCH_LABEL_COUNT_OR_MASS,
                 {TVarValue(why->Mark), TVarValue(why->Detail[0]), TVarValue(why->Detail[1])});
+  case TLabelPolicy::BothWaysAgree:
+    if (why->Detail.size() != 2) return {};
+    return text(IDS_SEARCH_LABEL_BOTH_WAYS,
+                {TVarValue(why->Mark), TVarValue(why->Detail[0]), TVarValue(why->Detail[1])});
   case TLabelPolicy::TwoMeanings: {
     std::u16string meanings;
     for (const std::u16string& m : why->Detail) meanings += (meanings.empty() ? u"" : u", ") + m;

@@ -501,6 +501,17 @@ std::u16string Expected(const TSearchCase& C) {
          u"\" names no element or group in mol-file %f";
 }
 
+// The refusal of a label drawn on the left of a ring's atom (on its atom line) that reads as
+// one group from its first atom and as another from its last.
+std::u16string BothWays(std::u16string_view Label, std::u16string_view Written,
+                        std::u16string_view Turned, int32_t Line = 7) {
+  const std::u16string label(Label);
+  return UnknownAtomsMessage + u": record \"aromatic\", atom line " + IntStr(Line) + u": \"" +
+         label + u"\" names no element or group (\"" + label + u"\" reads as " +
+         std::u16string(Written) + u" from its first atom and as " + std::u16string(Turned) +
+         u" from its last, which are different groups) in mol-file %f";
+}
+
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
 // The share of a file's budget the ordinary molecules of the tables may spend at most.
 constexpr int64_t OrdinaryShare = 10;
@@ -561,9 +572,11 @@ protected:
         if (c.Key.empty()) {
           EXPECT_FALSE(ok);
           EXPECT_TRUE(FLog.Opened.empty());
-          // "%f" in the expected text stands for the file's path.
+          // "%f" in the expected text stands for the file's path; the host's buffer holds 255
+          // characters of it.
           EXPECT_EQ(LastError(),
-                    ReplaceFirstOccurrences(Expected(c), {{u"%f", plat::Utf8ToUtf16(FMolFile)}}));
+                    ReplaceFirstOccurrences(Expected(c), {{u"%f", plat::Utf8ToUtf16(FMolFile)}})
+                        .substr(0, 255));
           continue;
         }
         EXPECT_TRUE(ok) << plat::Utf16ToUtf8(LastError());
@@ -731,8 +744,10 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
       {"acetanilide", PhenylAtoms, PhenylBonds, "NHAc", u"FZERHIULMFGESH-UHFFFAOYSA-N", u"C8H9NO", {}, false},
       {"acetanilide, left", PhenylAtoms, PhenylBonds, "AcHN", u"FZERHIULMFGESH-UHFFFAOYSA-N", u"C8H9NO", {}, true},
       {"phenyl acetate", PhenylAtoms, PhenylBonds, "OAc", u"IPBVNPXQWQGGJP-UHFFFAOYSA-N", u"C8H8O2", {}, false},
-      {"a thiocyanate or an isothiocyanate, drawn on the left", PhenylAtoms, PhenylBonds, "SCN", u"", u"", UnknownAtomsMessage, true},
-      {"an isocyanate or a cyanate, drawn on the left", PhenylAtoms, PhenylBonds, "NCO", u"", u"", UnknownAtomsMessage, true},
+      {"a thiocyanate or an isothiocyanate, drawn on the left", PhenylAtoms, PhenylBonds, "SCN", u"", u"", BothWays(u"SCN", u"SC#N", u"N=C=S"), true},
+      {"an isocyanate or a cyanate, drawn on the left", PhenylAtoms, PhenylBonds, "NCO", u"", u"", BothWays(u"NCO", u"N=C=O", u"OC#N"), true},
+      {"methyl benzoate or phenyl acetate, COMeO drawn on the left", PhenylAtoms, PhenylBonds, "COMeO", u"", u"", BothWays(u"COMeO", u"C(=O)OCH3", u"OC(=O)CH3"), true},
+      {"methyl benzoate, COMeO drawn on the right", PhenylAtoms, PhenylBonds, "COMeO", u"QPJVMBTYPHYUOC-UHFFFAOYSA-N", u"C8H8O2", {}, false},
       {"phenyl mesylate, left", PhenylAtoms, PhenylBonds, "MeSO2O", u"WXVUCMFEGJUVTN-UHFFFAOYSA-N", u"C7H8O3S", {}, true},
       {"anisole, MeO drawn on the right (only its O bonds)", PhenylAtoms, PhenylBonds, "MeO", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O", {}, false},
       {"a generic aryl", PhenylAtoms, PhenylBonds, "Ar", u"", u"", UnknownAtomsMessage, false},
@@ -798,7 +813,7 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"2-[azido(difluoro)methyl]thiophene", ThienylAtoms, ThienylBonds, "N3CF2", u"BDUQIOMXCICIFL-UHFFFAOYSA-N", u"C5H3F2N3S", {}, true},
       {"2-(2-azidopropan-2-yl)thiophene", ThienylAtoms, ThienylBonds, "N3CMe2", u"UWNNUENGUMSHST-UHFFFAOYSA-N", u"C7H9N3S", {}, true},
       // Also read from its first N, R-N=N-N=C=O: refused.
-      {"thiophene-2-carbonyl azide, N3CO", ThienylAtoms, ThienylBonds, "N3CO", u"", u"", UnknownAtomsMessage, true},
+      {"thiophene-2-carbonyl azide, N3CO", ThienylAtoms, ThienylBonds, "N3CO", u"", u"", BothWays(u"N3CO", u"N=NN=C=O", u"C(=O)N=N#N", 6), true},
   };
   Run(cases, std::size(cases));
 }

@@ -101,12 +101,14 @@ public:
     if (TLabelTokens t; S.All(t) && (Sign = TakeSign(t, &SignFirst)) != 0) Cut.emplace(t);
   }
   // The rules applied (nothing where the result does not lex).
-  const std::optional<TLabelTokens>& Marked(bool Plain, bool Across) {
-    auto& [done, m] = Applied[Plain][Across];
+  // EndsTurned: for the readings turned round (ChangeStrAtStartsMarked).
+  const std::optional<TLabelTokens>& Marked(bool Plain, bool Across, bool EndsTurned = false) {
+    auto& [done, m] = Applied[Plain][Across][EndsTurned];
     if (!done) {
       done = true;
       if (Rules && Budget.Spend(RulesPrice(Rules, Label().size(), 1)))
-        m = Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain);
+        m = Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain, TRuleKind::Formula,
+                                           nullptr, EndsTurned);
       else if (TLabelTokens t; LabelCut().All(t))
         m = std::move(t);
     }
@@ -122,7 +124,7 @@ public:
 
 private:
   std::optional<TLabelCut> Cut; // the label's without its sign, where it had one
-  std::pair<bool, std::optional<TLabelTokens>> Applied[2][2];
+  std::pair<bool, std::optional<TLabelTokens>> Applied[2][2][2];
 };
 
 TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide Side, bool Plain) {
@@ -159,8 +161,18 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   // carbon's carbonyl ("ClOC", "HOOC" written from the far end): those readings (carbonyl)
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
   // well as ClOC(O)O-).
+  // An end group's compound rule before an atom is the far end of the text turned round
+  // ("COMeO": acetyl on the O), read there too.
   TReadings reversed, carbonyl;
-  if (!texts.empty() && marked) {
+  const std::optional<TLabelTokens> endsTurned =
+      Plain || !Applied.Rules || !marked ? std::nullopt : Applied.Marked(false, false, true);
+  if (budget.Spent()) return TLabelOutcome::OutOfBudget();
+  std::vector<const TLabelTokens*> turnedFrom;
+  if (!texts.empty() && marked) turnedFrom.push_back(&cut);
+  if (!turnedFrom.empty() && endsTurned && TokensText(*endsTurned) != TokensText(cut))
+    turnedFrom.push_back(&*endsTurned);
+  for (const TLabelTokens* from : turnedFrom) {
+    const TLabelTokens& cut = *from;
     const bool nitrogenHydrogens =
         std::adjacent_find(cut.begin(), cut.end(), IsHydrogensBeforeNitrogen) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
@@ -244,10 +256,26 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
   if (turned && !read(reversed, backward)) return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
-  // Off, the two symbols' readings must agree.
+  // Off, the two symbols' readings must agree; with both ways not asked to agree, the text as
+  // written wins where it reads.
+  const TVerdict* written =
+      LabelPolicyOn(TLabelPolicy::SymbolFirst) && !split.Empty() ? &split : &forward;
+  const bool bothWays = LabelPolicyOn(TLabelPolicy::BothWaysAgree) || written->Empty();
   r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
-              ? TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget)
-              : TVerdict::Answer({&forward, &split, &backward}, budget);
+              ? TVerdict::Answer({written, bothWays ? &backward : written}, budget)
+              : TVerdict::Answer({&forward, &split, bothWays ? &backward : &forward}, budget);
+  // Where each way reads as one group and the two differ, the refusal names both.
+  if (!r.Mol && !backward.Empty() && !written->Empty() && !budget.Spent() && IsRadical)
+    if (const auto asWritten = TVerdict::Answer({written}, budget))
+      if (const auto turnedRound = TVerdict::Answer({&backward}, budget))
+        if (!SameLabelMolecule(*asWritten, *turnedRound, budget) && !budget.Spent()) {
+          r = TLabelOutcome::RefusedFor(
+              {TLabelPolicy::BothWaysAgree,
+               {},
+               {ReadingWritten(*asWritten), ReadingWritten(*turnedRound)}});
+          r.Ambiguous = true;
+          return r;
+        }
   // Second readings that read must give the answer's molecule, or the label is refused; false
   // once the budget ended.
   const auto mustAgree = [&](const TReadings& List) {
@@ -396,6 +424,8 @@ TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLa
   const TLabelCut& text = PreparedLabel(spelled, Rules, true, ownText);
   if (text.Text.empty() || text.Text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
+  // A refusal of the reading names the part as written.
+  if (r.Refusal && r.Refusal->Mark.empty()) r.Refusal->Mark = Part.Text;
   if (r.Mol && Alone)
     for (int32_t i = r.Mol->AtomsCount(); i >= 1; --i)
       if (r.Mol->GetName(i) == RAtomName) {

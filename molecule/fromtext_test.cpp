@@ -287,12 +287,14 @@ uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
 // for each of the 16 ways it may be split turned round (four splits, a carbon's carbonyl before
 // it or not, an N's hydrogens its own or not), and one for each text read: two as written and two
 // across a symbol, sixteen turned round and sixteen as carbonyls, each two ways where a sign may
-// sit on either copy of its atom, and its leading ends moved on.
-constexpr int64_t TextPassesAtMost = 2 + 2 * (16 + 2 * (2 + 2 + 16 + 16) + 1);
+// sit on either copy of its atom, and its leading ends moved on; the rules' reading twice where
+// an end group's rule first is applied turned round as well.
+constexpr int64_t TextPassesAtMost =
+    2 + (32 + 2 * (2 + 2 + 32 + 32) + 1) + (16 + 2 * (2 + 2 + 16 + 16) + 1);
 // The ways the rules are applied to a label at most, each looking for every rule where each
-// character starts: as written, across a symbol, as plain units, and a signed label's two
-// compared with its sign.
-constexpr int64_t RuleWaysAtMost = 3 + 2;
+// character starts: as written, across a symbol, turned round (an end group's rule first), as
+// plain units, and a signed label's two compared with its sign.
+constexpr int64_t RuleWaysAtMost = 4 + 2;
 
 // A file's budget pays for every label read under it, in the Labels stage: what a label costs
 // is what its budget spent; a budget that holds it answers it, one step less refuses it as the
@@ -910,6 +912,11 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // O the attachment.
       {u"MeN=CHC(=NH)OSHN", any, nullptr},
       {u"C6H5OC(O)OOCO", right, nullptr},
+      // An end group's rule written first is that end turned round: "COMeO" drawn right is the
+      // methyl ester, towards its atom also acetoxy, and refused; "COMeNH" is read one way only.
+      {u"COMeO", right, "C-O C-R C=O CH3-O"},
+      {u"COMeO", any, nullptr},
+      {u"COMeNH", any, "C-CH3 C-NH C=O NH-R"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -1693,8 +1700,8 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 604;
-constexpr size_t RefusedAsDrawnRightAtMost = 56, RefusedAsDrawnLeftAtMost = 83;
+constexpr size_t RefusedComposedRowsAtMost = 587;
+constexpr size_t RefusedAsDrawnRightAtMost = 50, RefusedAsDrawnLeftAtMost = 77;
 // The tokens the reader cuts for one row per token of its text, every stage together, the rules
 // engine's cuts too: the label is cut once and its readings handed on as tokens; what is cut
 // again is a rule's text ending inside a token ("NMe3+": "Me" of "Me3", then the "3"), 5/3 a
@@ -2236,10 +2243,10 @@ TEST_F(FromText, TheReadersPassesOverALabelPayEachCharacter) {
 namespace {
 
 // With the shipped rules loaded, each way of applying them to a label (as written, across an
-// element symbol, its plain units, and a signed label's two compared with its sign) looks for
-// every rule where each character starts (PerRuleLooked): a fragment not drawn as a group (OH,
-// NH2, CH3, NH3+) has them applied at least once, at most RuleWaysAtMost times, its text passed
-// over at least three times (as written, prepared, read) and at most TextPassesAtMost, and
+// element symbol, turned round, its plain units, and a signed label's two compared with its sign)
+// looks for every rule where each character starts (PerRuleLooked): a fragment not drawn as a group
+// (OH, NH2, CH3, NH3+) has them applied at least once, at most RuleWaysAtMost times, its text
+// passed over at least three times (as written, prepared, read) and at most TextPassesAtMost, and
 // bonds no way.
 TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter) {
   const std::shared_ptr<const TSubStrings> rules = ExpandRules();

@@ -27,7 +27,8 @@ inline constexpr size_t LabelPolicyCount = 0
 // A label a text policy refuses by name: the policy, the text it names (the stereo
 // descriptor "(S)-"; the number of "C15N"; the abbreviation "Ns"; the ring position "4-") and
 // what it says of it (the two symbols the number stands between, "C" and "N"; the names of the
-// groups the abbreviation may mean, "pNs" and "oNs").
+// groups the abbreviation may mean, "pNs" and "oNs"; the label "COMeO" and its groups read as
+// written and turned round, "C(=O)OCH3" and "OC(=O)CH3").
 struct TLabelRefusal {
   TLabelPolicy Policy;
   std::u16string Mark;

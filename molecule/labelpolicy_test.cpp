@@ -70,6 +70,8 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::SymbolThenChalcogen, u"CmO(CH2)2", Left, "refused"}, // no Cm=O
     {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
     {TLabelPolicy::CarbonylAgrees, u"MeOOCOOCH2", Left, "refused"},      // MeOC(O)OO- or MeOOC(O)O-
+    {TLabelPolicy::BothWaysAgree, u"COMeO", Left, "refused"},            // C(=O)OMe or OC(=O)Me
+    {TLabelPolicy::BothWaysAgree, u"NCO", Left, "refused"},              // N=C=O or OC#N
     {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"},          // HOC(O)O- or HC(O)OO-
     {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},         // HC#CNH- or NCCH2-
     {TLabelPolicy::NitroOrEster, u"PhN=NO2C", Left, "refused"},          // C(NO2)=N or N-OC(O)

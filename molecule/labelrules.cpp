@@ -154,9 +154,11 @@ std::vector<std::u16string> TSubStrings::RuleTexts() const {
   return r;
 }
 
-std::optional<TLabelTokens>
-TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Across, bool Plain,
-                                     TRuleKind Kind, const TSubStrItem** Applied) const {
+std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark,
+                                                                 bool Across, bool Plain,
+                                                                 TRuleKind Kind,
+                                                                 const TSubStrItem** Applied,
+                                                                 bool EndsTurned) const {
   const std::u16string_view Text = Cut.Text;
   TLabelTokens r;
   bool lexes = true;
@@ -184,7 +186,7 @@ TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark, bool Acros
       // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before
       // it, nor before a count or, as an end, before an atom it leaves nothing to bond to).
       if (I.Compound && (Plain || afterH || (!after.empty() && IsAsciiDigit(after.front())) ||
-                         EndRuleBeforeAtom(I.NewTokens, after)))
+                         ((!EndsTurned || At > 0) && EndRuleBeforeAtom(I.NewTokens, after))))
         return false;
       if (length + written(I).size() + after.size() > size_t(MaxSubStrResult)) return false;
       // What a rule leaves after it must start an atom, a group or another rule ("OMes"); where

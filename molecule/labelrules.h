@@ -70,11 +70,14 @@ public:
   // rules, a salt's rule being applied before (RulesApplied), and an abbreviation of several
   // meanings refused before (MeaningsIn). Applied (when given) gets the first replaced, and
   // nothing is written. As tokens: the label's own as cut, each rule's as cut when the rules
-  // were read; nothing where the result does not lex.
+  // were read; nothing where the result does not lex. EndsTurned: for the text read from its
+  // far end, an end group's compound rule that starts the text is applied before an atom too:
+  // turned round it is the far end, bonded to that atom ("COMeO" is acetoxy).
   std::optional<TLabelTokens> ChangeStrAtStartsMarked(const TLabelCut& Text, bool Mark,
                                                       bool Across = false, bool Plain = false,
                                                       TRuleKind Kind = TRuleKind::Formula,
-                                                      const TSubStrItem** Applied = nullptr) const;
+                                                      const TSubStrItem** Applied = nullptr,
+                                                      bool EndsTurned = false) const;
   // The rules of Kind applied where the label's units start, unmarked; nothing where none
   // applies. A salt's ("CH2BF3K" gives "CH2(B~F3).K+": its ions are then its parts); those of
   // several meanings replaced by the formula of the first group they name (the reading taken

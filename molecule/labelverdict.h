@@ -61,3 +61,9 @@ enum class TSecondReading {
 // (SameLabelMolecule, paid from Budget), or none where Kind allows it.
 bool SecondReadingAgrees(const TFromTextMolecule& Answer, const TFromTextMolecule* Second,
                          TSecondReading Kind, TWorkBudget& Budget);
+
+// A reading's group written as a chemist reads it from its attachment, so that a refusal can
+// name it: each atom with its mass number, hydrogens and sign, a branch in parentheses, a
+// double or triple bond as "=" or "#", a ring closed by a digit, another species after a "."
+// ("C(=O)OCH3", "OC(=O)CH3", "C1=CHCH=C(Cl)CH=[CH]1"). Atoms in the order the reading numbers them.
+std::u16string ReadingWritten(const TMolecule& M);

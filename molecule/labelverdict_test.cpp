@@ -177,3 +177,27 @@ TEST_F(LabelVerdict, SecondReadings) {
 }
 
 } // namespace
+
+namespace {
+
+// A reading written from its attachment: branches smaller first, rings closed by a digit.
+TEST_F(LabelVerdict, ReadingWrittenFromItsAttachment) {
+  struct TCase {
+    std::u16string_view Formula;
+    const char* Written;
+  };
+  const TCase cases[] = {
+      {u"CO2CH3", "C(=O)OCH3"}, {u"OC(O)CH3", "OC(=O)CH3"},           {u"NCO", "N=C=O"},
+      {u"SCN", "SC#N"},         {u"C6H4Cl", "C1=CHCH=C(Cl)CH=[CH]1"}, // the closing atom's
+                                                                      // hydrogens no count of it
+      {u"CH2CN", "CH2C#N"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Formula));
+    const auto m = Mol(c.Formula);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(plat::Utf16ToUtf8(ReadingWritten(*m)), c.Written);
+  }
+}
+
+} // namespace
