@@ -996,7 +996,7 @@ TEST_F(SearchTables, LabelsAsChemistsWriteThemInEachStoredForm) {
 }
 
 // Files of the label lists' table refused today (a count of files, each text stored four ways).
-constexpr int32_t LabelListsRefusedAtMost = 240;
+constexpr int32_t LabelListsRefusedAtMost = 68;
 
 // The labels of lists the project did not write (tools/label_lists.py writes them from Open
 // Babel's superatom list and RDKit's default abbreviations, TBX_LABEL_LISTS names the folder):
@@ -1013,7 +1013,8 @@ TEST_F(SearchTables, LabelListsOfOtherProgramsReadAsTheirGroupsOrRefused) {
   ASSERT_TRUE(list.good()) << dir;
   StartLabelSearch({});
   SearchMode = smExactStructure;
-  int32_t texts = 0, files = 0, right = 0, refused = 0, wrong = 0;
+  // A row whose key is "-" states no group as written: it must be refused.
+  int32_t texts = 0, files = 0, right = 0, refused = 0, wrong = 0, unstated = 0;
   std::set<std::string> refusedTexts;
   for (std::string line; std::getline(list, line);) {
     std::istringstream fields(line);
@@ -1032,7 +1033,14 @@ TEST_F(SearchTables, LabelListsOfOtherProgramsReadAsTheirGroupsOrRefused) {
         std::fclose(f);
         FLog.Opened.clear();
         ++files;
-        if (!Search()) {
+        const bool found = Search();
+        if (key == "-") {
+          EXPECT_FALSE(found) << "a group the text does not state: "
+                              << (FLog.Opened.empty() ? "" : plat::Utf16ToUtf8(FLog.Opened[0]));
+          ++(found ? wrong : unstated);
+          continue;
+        }
+        if (!found) {
           ++refused;
           refusedTexts.insert(text + (left ? " (left)" : " (right)"));
           continue;
@@ -1048,8 +1056,9 @@ TEST_F(SearchTables, LabelListsOfOtherProgramsReadAsTheirGroupsOrRefused) {
   std::string names;
   for (const std::string& t : refusedTexts) names += (names.empty() ? "" : ", ") + t;
   std::printf("label lists: %d files of texts, %d drawings: %d keyed as the readers key them, %d "
-              "refused, %d another molecule; refused: %s\n",
-              texts, files, right, refused, wrong, names.c_str());
+              "refused, %d another molecule; %d refused as their text states no group; refused: "
+              "%s\n",
+              texts, files, right, refused, wrong, unstated, names.c_str());
   EXPECT_GE(texts, 250);
   EXPECT_EQ(wrong, 0);
   EXPECT_LE(refused, LabelListsRefusedAtMost) << "refusals grew";

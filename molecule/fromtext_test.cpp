@@ -917,6 +917,9 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"COMeO", right, "C-O C-R C=O CH3-O"},
       {u"COMeO", any, nullptr},
       {u"COMeNH", any, "C-CH3 C-NH C=O NH-R"},
+      // A lone deuterium or tritium is that atom on the attachment.
+      {u"D", any, "D-R"},
+      {u"T", right, "R-T"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -985,7 +988,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
-  EXPECT_EQ(ExpandRules()->Count(), 316);
+  EXPECT_EQ(ExpandRules()->Count(), 321);
   EXPECT_EQ(
       CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true, TLabelSide::Unknown, TCallBudget())),
       "CH2-CH2 CH2-CH3 CH2-O O-R");

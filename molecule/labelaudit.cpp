@@ -171,13 +171,16 @@ private:
   }
 
   void Finish(const std::vector<TItem>& Items, const TSpelled& Acc, std::vector<TSpelled>& Out) {
-    if (Items.empty()) return;
+    // A text of hydrogens alone ("D", "T" on their atom) spells them, with no face.
+    if (Items.empty() && Acc.Formula.empty()) return;
     TSpelled s = Acc;
     auto faces = [](const TItem& I) {
       return I.Group ? I.Faces : std::vector<int32_t>{I.Z};
     };
-    s.Faces = faces(Items.front());
-    for (int32_t f : faces(Items.back())) s.Faces.push_back(f);
+    if (!Items.empty()) {
+      s.Faces = faces(Items.front());
+      for (int32_t f : faces(Items.back())) s.Faces.push_back(f);
+    }
     std::sort(s.Faces.begin(), s.Faces.end());
     s.Faces.erase(std::unique(s.Faces.begin(), s.Faces.end()), s.Faces.end());
     // Cuts that spell the same ("OMe" as a rule or as O and "Me") are one.

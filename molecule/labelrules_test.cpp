@@ -148,7 +148,7 @@ TEST(LabelRuleItems, GenericLabels) {
 TEST_F(LabelRules, AreFoundWithoutAnInstallation) {
   ASSERT_NE(ExpandRules(), nullptr)
       << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
-  EXPECT_EQ(ExpandRules()->Count(), 316);
+  EXPECT_EQ(ExpandRules()->Count(), 321);
 }
 
 // Rules a reader holds outlive a reload; the next call loads them afresh, and no rules at all
@@ -157,11 +157,11 @@ TEST_F(LabelRules, HeldRulesOutliveAReload) {
   const std::shared_ptr<const TSubStrings> held = ExpandRules();
   ASSERT_NE(held, nullptr);
   FreeExpandRules();
-  EXPECT_EQ(held->Count(), 316);
+  EXPECT_EQ(held->Count(), 321);
   const std::shared_ptr<const TSubStrings> again = ExpandRules();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again.get(), held.get());
-  EXPECT_EQ(LoadedRules()->Rules.Count(), 316);
+  EXPECT_EQ(LoadedRules()->Rules.Count(), 321);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   ExpandBuiltInHook = [] { return std::u16string(); };
   FreeExpandRules();

@@ -108,6 +108,8 @@ STRUCTURES = {
     "Bs": "*S(=O)(=O)c1ccc(Br)cc1", "IPDMS": "*[Si](C)(C)C(C)C", "DEIPS": "*[Si](CC)(CC)C(C)C",
     "DTBMS": "*[Si](C)(C(C)(C)C)C(C)(C)C", "Cycloheptyl": "*C1CCCCCC1", "nNon": "*CCCCCCCCC",
     "Propargyl": "*CC#C",
+    "BDMS": "*[Si](C)(C)c1ccc(-c2ccccc2)cc1", "PAB": "*Cc1ccc(N)cc1",
+    "cinnamyl": "*CC=Cc1ccccc1", "Cinnamyl": "*CC=Cc1ccccc1", "Ace": "*C(C)=O",
     "Ethynyl": "*C#C",
     "Mesityl": "*c1c(C)cc(C)cc1C",
     "Pivaloyl": "*C(=O)C(C)(C)C",

@@ -10,8 +10,11 @@ bonded on, keyed by the four readers of tools/oracles.py (three must agree). A t
 give different groups is kept out of the table and counted, and so is one a list gives a group
 the literature does not mean by it (LIST_ERRORS, each with its reason).
 
+A text that states no group as written (UNSTATED: a hydrogen or a valence it does not write)
+is a row that must be refused.
+
 tools/label_lists.py DIR writes DIR/expected.tsv, one row a text: the text, "both" or "left",
-the key, the formula, the lists that hold it. Exits 1 where a reader or a list is missing or
+the key, the formula ("-" for both where it must be refused), the lists that hold it. Exits 1 where a reader or a list is missing or
 the table is short.
 """
 import glob
@@ -46,8 +49,34 @@ LIST_ERRORS = {
     ("openbabel", "t-Butyl"): "isobutyl, bonded at a methyl: t-Butyl is tert-butyl, C(CH3)3",
     ("openbabel", "nOctyl"): "propyl: nOctyl is octyl",
     ("openbabel", "EE"): "2-ethoxyethyl: EE is 1-ethoxyethyl, CH(CH3)OCH2CH3",
+    ("openbabel", "AOC"): "a vinyloxycarbonyl: AOC is allyloxycarbonyl, C(=O)OCH2CH=CH2",
+    ("openbabel", "Acyl"): "acetyl: Acyl names any acyl group, not one",
+    ("openbabel", "DEM"): "2,2-dimethoxyethyl: DEM is diethoxymethyl, CH(OCH2CH3)2",
+    ("openbabel", "DPhAc"): "1,1-diphenyl-2-oxoethyl: DPhAc is diphenylacetyl, C(=O)CH(C6H5)2",
+    ("openbabel", "DPA"): "1,1-diphenyl-2-oxoethyl, DPhAc's group: as an acyl DPA is "
+                          "diphenylacetyl, C(=O)CH(C6H5)2",
+    ("openbabel", "Dip"): "2,6-diisopropylphenoxy: Dip is 2,6-diisopropylphenyl, bonded at the ring",
+    ("openbabel", "cinnamyl"): "the E isomer: cinnamyl names no configuration",
     ("rdkit", "iBu"): "sec-butyl: iBu is isobutyl, CH2CH(CH3)2",
     ("rdkit", "iPent"): "pentan-2-yl: iPent is isopentyl, CH2CH2CH(CH3)2",
+}
+# Texts that, written on one bond, state no group: an atom's hydrogens (or a valence) the text
+# does not write, which a list's group adds. Their rows must be refused. By text.
+UNSTATED = {
+    "NMe": "an N with two bonds and no hydrogen written (NHMe)",
+    "MeN": "an N with two bonds and no hydrogen written (MeNH)",
+    "NCF3": "an N with two bonds and no hydrogen written (NHCF3)",
+    "F3CN": "an N with two bonds and no hydrogen written (F3CNH)",
+    "NOH": "an N with two bonds and no hydrogen written (NHOH)",
+    "HON": "an N with two bonds and no hydrogen written (HONH)",
+    "CH": "a carbon with one bond and one hydrogen",
+    "HC": "a carbon with one bond and one hydrogen",
+    "CH-": "a carbanion with one bond and one hydrogen",
+    "HC-": "a carbanion with one bond and one hydrogen",
+    "COCO": "a last carbon with no hydrogen written (COCHO)",
+    "CCS": "carbons with no hydrogens written (EtS)",
+    "POEt3": "a neutral P with four bonds",
+    "EtO3P": "a neutral P with four bonds",
 }
 # The fewest rows the table must hold (it holds about 300).
 FLOOR = 250
@@ -108,9 +137,14 @@ def main(out):
     molecules = sorted({m for m, _ in single.values()})
     found = oracles.answers([{"id": m, "smiles": m} for m in molecules])
     os.makedirs(out, exist_ok=True)
-    rows = unkeyed = 0
+    rows = unkeyed = unstated = 0
     with open(os.path.join(out, "expected.tsv"), "w") as f:
         for (text, side), (molecule, sources) in sorted(single.items()):
+            if text in UNSTATED:
+                # "-": refused, whatever group a list gives it.
+                f.write("%s\t%s\t-\t-\t%s\n" % (text, side, "+".join(sorted(sources))))
+                unstated += 1
+                continue
             key = oracles.majority(found[molecule])
             formula = oracles.majority(found[molecule], "formula", at_least=2)
             if not key or key == oracles.REFUSED or not formula:
@@ -118,11 +152,12 @@ def main(out):
                 continue
             f.write("%s\t%s\t%s\t%s\t%s\n" % (text, side, key, formula, "+".join(sorted(sources))))
             rows += 1
-    print("label lists: %d texts, %d rows keyed, %d without three readers' key, %d the lists "
-          "give different groups (%s), %d a list means wrongly" %
-          (len(meanings), rows, unkeyed, len(split), ", ".join(t for t, _ in split), errors))
-    if rows < FLOOR:
-        print("label lists: %d rows, fewer than %d" % (rows, FLOOR))
+    print("label lists: %d texts, %d rows keyed, %d to be refused (their text states no group), "
+          "%d without three readers' key, %d the lists give different groups (%s), %d a list "
+          "means wrongly" % (len(meanings), rows, unstated, unkeyed, len(split),
+                             ", ".join(t for t, _ in split), errors))
+    if rows + unstated < FLOOR:
+        print("label lists: %d rows, fewer than %d" % (rows + unstated, FLOOR))
         return 1
     return 0
 
