@@ -241,6 +241,10 @@ int32_t IonReaderValences(const TValenceRow& Row, int32_t Charge,
   return iso->ReaderCount;
 }
 
+// From this period on, an ion left with two valence electrons is counted as its alkaline-earth
+// neighbour is: bonded twice or more it takes no hydrogens.
+constexpr int8_t kFirstAlkalineEarthIonPeriod = 3;
+
 // The period of a heavy element: its lone pair of s electrons stays out of bonds, so that its
 // cations take the valences two below (Sb+ has tin's 2 and 4).
 constexpr int8_t kFirstHeavyPeriod = 5;
@@ -386,6 +390,13 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
   }
   if ((left <= 0 && Row.Electrons >= 3 && Row.Period >= 4 && Row.Rule != R::None) ||
       (Row.ReadersOpen && (left == 0 || (left < 0 && Row.Electrons == 2)))) {
+    r.Verdict = TReaderVerdict::Counted;
+    return r;
+  }
+  // An ion from the third period on left with an alkaline-earth metal's two electrons (Na-,
+  // K-, Ge2+, Sn2+, Bi3+, In+) whose bonds and radical take both: none for every reader.
+  if (Charge != 0 && left == 2 && Row.Period >= kFirstAlkalineEarthIonPeriod &&
+      Bonds + RadicalElectrons >= 2) {
     r.Verdict = TReaderVerdict::Counted;
     return r;
   }

@@ -285,6 +285,13 @@ TEST_F(ValenceModelTest, ReaderModelHydrogens) {
       {"a lone As3+", 33, 3, 0, 0, V::Counted, 0},
       {"a lone Ge2+: GeH2 to some", 32, 2, 0, 0, V::Differ, 0},
       {"Sn2+ with one bond", 50, 2, 1, 0, V::Differ, 0},
+      // Left with an alkaline-earth metal's two electrons, bonded twice or more: none.
+      {"Sn2+ with two bonds", 50, 2, 2, 0, V::Counted, 0},
+      {"K- with two bonds", 19, -1, 2, 0, V::Counted, 0},
+      {"Na- with three bonds", 11, -1, 3, 0, V::Counted, 0},
+      {"a doublet Ge2+ with one bond", 32, 2, 1, 1, V::Counted, 0},
+      {"K- with one bond", 19, -1, 1, 0, V::Differ, 0},
+      {"Li- with two bonds: the second period apart", 3, -1, 2, 0, V::Differ, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
