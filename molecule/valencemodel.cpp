@@ -244,6 +244,9 @@ int32_t IonReaderValences(const TValenceRow& Row, int32_t Charge,
 // From this period on, an ion left with two valence electrons is counted as its alkaline-earth
 // neighbour is: bonded twice or more it takes no hydrogens.
 constexpr int8_t kFirstAlkalineEarthIonPeriod = 3;
+// From this period on, a p-block cation left with thallium's three electrons is counted as
+// thallium is: bonded past three it takes no hydrogens.
+constexpr int8_t kFirstInertPairCationPeriod = 6;
 
 // The period of a heavy element: its lone pair of s electrons stays out of bonds, so that its
 // cations take the valences two below (Sb+ has tin's 2 and 4).
@@ -400,13 +403,25 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
     r.Verdict = TReaderVerdict::Counted;
     return r;
   }
+  // Bonds past the electrons an alkali or alkaline-earth anion holds (K2- with four, Ca3-
+  // with six), and past thallium's three for a cation of the sixth period on (Pb+, Bi2+ with
+  // four): none for every reader.
+  const int32_t used = Bonds + RadicalElectrons;
+  const bool sBlockAnion = Charge < 0 && Row.Rule == R::OpenShellMetal && Row.Electrons <= 2 &&
+                           Row.Period >= kFirstAlkalineEarthIonPeriod && left >= 3 && used > left;
+  const bool heavyPastThallium = Charge > 0 && Row.Electrons > 2 &&
+                                 Row.Period >= kFirstInertPairCationPeriod && left == 3 &&
+                                 used > left;
+  if (sBlockAnion || heavyPastThallium) {
+    r.Verdict = TReaderVerdict::Counted;
+    return r;
+  }
   r.Verdict = TReaderVerdict::Differ;
   std::array<int32_t, MaxListedValences> valences{};
   const int32_t n = IonReaderValences(Row, Charge, valences);
   if (n == 0) return r;
   const bool alike = Charge >= Row.ChargeLow && Charge <= Row.ChargeHigh;
   const bool metal = Row.Rule == R::OpenShellMetal;
-  const int32_t used = Bonds + RadicalElectrons;
   int32_t i = 0;
   while (i < n && valences[size_t(i)] < used) ++i;
   if (i == n) {

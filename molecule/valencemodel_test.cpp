@@ -292,6 +292,12 @@ TEST_F(ValenceModelTest, ReaderModelHydrogens) {
       {"a doublet Ge2+ with one bond", 32, 2, 1, 1, V::Counted, 0},
       {"K- with one bond", 19, -1, 1, 0, V::Differ, 0},
       {"Li- with two bonds: the second period apart", 3, -1, 2, 0, V::Differ, 0},
+      // Bonds past an alkali or alkaline-earth anion's electrons, past Tl's three for Pb+.
+      {"K2- with four bonds", 19, -2, 4, 0, V::Counted, 0},
+      {"Ca3- with six bonds", 20, -3, 6, 0, V::Counted, 0},
+      {"K2- with three bonds: its three, as Ga", 19, -2, 3, 0, V::Counted, 0},
+      {"Pb+ with four bonds", 82, 1, 4, 0, V::Counted, 0},
+      {"Sn+ with four bonds: the fifth period apart", 50, 1, 4, 0, V::Differ, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
