@@ -241,8 +241,8 @@ int32_t IonReaderValences(const TValenceRow& Row, int32_t Charge,
   return iso->ReaderCount;
 }
 
-// From this period on, an ion left with two valence electrons is counted as its alkaline-earth
-// neighbour is: bonded twice or more it takes no hydrogens.
+// From this period on, an ion left with an alkali or alkaline-earth metal's electrons is
+// counted as that metal is: bonded past them it takes no hydrogens.
 constexpr int8_t kFirstAlkalineEarthIonPeriod = 3;
 // From this period on, a p-block cation left with thallium's three electrons is counted as
 // thallium is: bonded past three it takes no hydrogens.
@@ -391,8 +391,10 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
     r.Verdict = TReaderVerdict::Counted;
     return r;
   }
+  // So does a hydrogen cation with a bond (H+ bonded, H2+).
   if ((left <= 0 && Row.Electrons >= 3 && Row.Period >= 4 && Row.Rule != R::None) ||
-      (Row.ReadersOpen && (left == 0 || (left < 0 && Row.Electrons == 2)))) {
+      (Row.ReadersOpen && (left == 0 || (left < 0 && Row.Electrons == 2))) ||
+      (left <= 0 && Row.Period == 1 && Bonds + RadicalElectrons >= 1)) {
     r.Verdict = TReaderVerdict::Counted;
     return r;
   }
@@ -412,7 +414,11 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
   const bool heavyPastThallium = Charge > 0 && Row.Electrons > 2 &&
                                  Row.Period >= kFirstInertPairCationPeriod && left == 3 &&
                                  used > left;
-  if (sBlockAnion || heavyPastThallium) {
+  // A cation from the third period on left with an alkali metal's one electron and bonded
+  // past it (Ba+, Ge3+ with two bonds): none as well (O5+ with two bonds parts them).
+  const bool pastAlkali =
+      Charge > 0 && Row.Period >= kFirstAlkalineEarthIonPeriod && left == 1 && used > left;
+  if (sBlockAnion || heavyPastThallium || pastAlkali) {
     r.Verdict = TReaderVerdict::Counted;
     return r;
   }

@@ -298,6 +298,10 @@ TEST_F(ValenceModelTest, ReaderModelHydrogens) {
       {"K2- with three bonds: its three, as Ga", 19, -2, 3, 0, V::Counted, 0},
       {"Pb+ with four bonds", 82, 1, 4, 0, V::Counted, 0},
       {"Sn+ with four bonds: the fifth period apart", 50, 1, 4, 0, V::Differ, 0},
+      {"Ba+ with two bonds", 56, 1, 2, 0, V::Counted, 0},
+      {"Ge3+ with two bonds", 32, 3, 2, 0, V::Counted, 0},
+      {"H+ with a bond", 1, 1, 1, 0, V::Counted, 0},
+      {"H2+ with two bonds", 1, 2, 2, 0, V::Counted, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
