@@ -405,12 +405,15 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
     r.Verdict = TReaderVerdict::Counted;
     return r;
   }
-  // Bonds past the electrons an alkali or alkaline-earth anion holds (K2- with four, Ca3-
-  // with six), and past thallium's three for a cation of the sixth period on (Pb+, Bi2+ with
-  // four): none for every reader.
+  // An alkali or alkaline-earth anion left with three electrons or more, from the fourth
+  // period on (K2-, Ca2-) and bonded past them from the third (Na2- with four bonds); and a
+  // cation of the sixth period on bonded past thallium's three (Pb+, Bi2+ with four): none for
+  // every reader.
   const int32_t used = Bonds + RadicalElectrons;
   const bool sBlockAnion = Charge < 0 && Row.Rule == R::OpenShellMetal && Row.Electrons <= 2 &&
-                           Row.Period >= kFirstAlkalineEarthIonPeriod && left >= 3 && used > left;
+                           left >= 3 &&
+                           (Row.Period > kFirstAlkalineEarthIonPeriod ||
+                            (Row.Period == kFirstAlkalineEarthIonPeriod && used > left));
   const bool heavyPastThallium = Charge > 0 && Row.Electrons > 2 &&
                                  Row.Period >= kFirstInertPairCationPeriod && left == 3 &&
                                  used > left;

@@ -296,6 +296,8 @@ TEST_F(ValenceModelTest, ReaderModelHydrogens) {
       {"K2- with four bonds", 19, -2, 4, 0, V::Counted, 0},
       {"Ca3- with six bonds", 20, -3, 6, 0, V::Counted, 0},
       {"K2- with three bonds: its three, as Ga", 19, -2, 3, 0, V::Counted, 0},
+      {"a lone Ca2-", 20, -2, 0, 0, V::Counted, 0},
+      {"Na2- with two bonds: the third period apart", 11, -2, 2, 0, V::Differ, 0},
       {"Pb+ with four bonds", 82, 1, 4, 0, V::Counted, 0},
       {"Sn+ with four bonds: the fifth period apart", 50, 1, 4, 0, V::Differ, 0},
       {"Ba+ with two bonds", 56, 1, 2, 0, V::Counted, 0},
