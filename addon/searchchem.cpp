@@ -400,16 +400,18 @@ public:
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
   // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
-  std::u16string LabelRefusalReason(const std::u16string& Label) override {
-    return LabelRefusalText(Label);
+  std::u16string LabelRefusalReason(const TUnknownAtom& Atom) override {
+    return LabelRefusalText(Atom.Label, Atom.Bonds);
   }
   // Named by the structure's own record, whatever was read after it.
   TUnknownAtom UnknownAtom(const TSearchStructure& Mol) override {
     auto* mol = dynamic_cast<TMolecule*>(Mol.Working());
     if (!mol) return {};
     auto named = [&Mol](const TAtom& A, std::u16string Label) {
-      return TUnknownAtom{std::move(Label), FileNumberOf(A), Mol.Record().V3000,
-                          Mol.Record().Name};
+      const auto bonds =
+          std::count_if(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) { return E.N > 0; });
+      return TUnknownAtom{std::move(Label), FileNumberOf(A), Mol.Record().V3000, Mol.Record().Name,
+                          int32_t(bonds)};
     };
     if (const TAtom* gas = BondedNobleGas(*mol))
       return named(*gas, TrimStr(AtomElement(gas)->Name));

@@ -21,5 +21,7 @@ std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget& Budget);
 std::u16string LabelIsotopeRefusal(const TMolecule& Expanded, const TMolecule& Drawn);
 // Why the label reader names no group for Label where it refuses it by name, in the words of
 // the search's messages ("(S)-" is a stereo descriptor ..., "Ns" names more than one group in
-// common use: pNs, oNs); empty where it refuses it otherwise, or reads it.
-std::u16string LabelRefusalText(const std::u16string& Label);
+// common use: pNs, oNs), or where its group has one place to bond and its atom is bonded to
+// Bonds atoms, more than one ("Hept" drawn as a linker); empty where it refuses it otherwise,
+// or reads it.
+std::u16string LabelRefusalText(const std::u16string& Label, int32_t Bonds = 0);

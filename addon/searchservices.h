@@ -78,6 +78,7 @@ struct TUnknownAtom {
   int32_t Line = 0;     // the atom line it came from (V3000 ones when V3000); 0 when not known
   bool V3000 = false;
   std::u16string Record; // the name of its record; empty for a record without one
+  int32_t Bonds = 0;     // the atoms it is bonded to
 };
 
 class TSearchChemistry {
@@ -95,10 +96,11 @@ public:
   // The first atom that counts as "?" in the formula, as the file gives it, paid from the
   // structure's budget; an empty label when there is none or the provider cannot tell.
   virtual TUnknownAtom UnknownAtom(const TSearchStructure&) { return {}; }
-  // Why Label names no group where the label reader refuses it by name (a stereo descriptor,
-  // a ring position with no ring, a count or a mass number, an abbreviation of several
-  // meanings); empty otherwise.
-  virtual std::u16string LabelRefusalReason(const std::u16string&) { return {}; }
+  // Why Atom's label names no group where the label reader refuses it by name (a stereo
+  // descriptor, a ring position with no ring, a count or a mass number, an abbreviation of
+  // several meanings), or where its group reads with one place to bond and the atom is bonded
+  // to more; empty otherwise.
+  virtual std::u16string LabelRefusalReason(const TUnknownAtom&) { return {}; }
 };
 
 // The choices the options dialog shows and changes.

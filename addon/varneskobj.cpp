@@ -132,7 +132,7 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   const bool unknownAtoms = formula.find(UnknownFormulaPart) != std::u16string::npos;
   auto failUnknownAtoms = [&] {
     const TUnknownAtom atom = chem.UnknownAtom(mol);
-    return FailSearch(ParentWnd, UnknownAtomsText(path, atom, chem.LabelRefusalReason(atom.Label)));
+    return FailSearch(ParentWnd, UnknownAtomsText(path, atom, chem.LabelRefusalReason(atom)));
   };
   if (SearchMode == smExactStructure) {
     if (unknownAtoms && key.empty()) return failUnknownAtoms();

@@ -512,6 +512,15 @@ std::u16string BothWays(std::u16string_view Label, std::u16string_view Written,
          u" from its last, which are different groups) in mol-file %f";
 }
 
+// The refusal of a label whose group has one place to bond on atom 3, bonded to Bonds atoms.
+std::u16string OnePlace(std::u16string_view Label, int32_t Bonds) {
+  const std::u16string label(Label);
+  return UnknownAtomsMessage + u": record \"aromatic\", atom line 3: \"" + label +
+         u"\" names no element or group (\"" + label +
+         u"\" is a group with one place to bond, and its atom is bonded to " + IntStr(Bonds) +
+         u" atoms) in mol-file %f";
+}
+
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
 // The share of a file's budget the ordinary molecules of the tables may spend at most.
 constexpr int64_t OrdinaryShare = 10;
@@ -748,6 +757,9 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
       {"an isocyanate or a cyanate, drawn on the left", PhenylAtoms, PhenylBonds, "NCO", u"", u"", BothWays(u"NCO", u"N=C=O", u"OC#N"), true},
       {"methyl benzoate or phenyl acetate, COMeO drawn on the left", PhenylAtoms, PhenylBonds, "COMeO", u"", u"", BothWays(u"COMeO", u"C(=O)OCH3", u"OC(=O)CH3"), true},
       {"methyl benzoate, COMeO drawn on the right", PhenylAtoms, PhenylBonds, "COMeO", u"QPJVMBTYPHYUOC-UHFFFAOYSA-N", u"C8H8O2", {}, false},
+      // A group with its one place to bond drawn between two atoms, as a linker: refused, naming why.
+      {"heptyl drawn as a linker", "C C R", "1-3- 2-3-", "Hept", u"", u"", OnePlace(u"Hept", 2), false},
+      {"octyl drawn as a linker", "C C R", "1-3- 2-3-", "Oct", u"", u"", OnePlace(u"Oct", 2), false},
       {"phenyl mesylate, left", PhenylAtoms, PhenylBonds, "MeSO2O", u"WXVUCMFEGJUVTN-UHFFFAOYSA-N", u"C7H8O3S", {}, true},
       {"anisole, MeO drawn on the right (only its O bonds)", PhenylAtoms, PhenylBonds, "MeO", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O", {}, false},
       {"a generic aryl", PhenylAtoms, PhenylBonds, "Ar", u"", u"", UnknownAtomsMessage, false},
