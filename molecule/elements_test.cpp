@@ -196,7 +196,7 @@ TEST_F(ElementTableTest, MetalsInitialsAndLabels) {
   EXPECT_FALSE(IsXLabel(u"Xe"));
 }
 
-TEST(Elements, NonMetalAndHeteroAtomSymbols) {
+TEST_F(ElementTableTest, NonMetalAndHeteroAtomSymbols) {
   struct Row {
     const char16_t* Symbol;
     bool NonMetal, Hetero, HeteroExtended;

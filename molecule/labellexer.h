@@ -1,7 +1,9 @@
 // The one place a condensed-formula label's text is cut: element symbols with their charge,
 // hydrogens and count, carbon groups (C2H5), brackets with their counts, rule marks, bond
 // prefixes, signs. Every stage of the label reader and the condensed-formula grammar work on
-// these tokens; no other code scans a label's characters.
+// these tokens. Two passes read the characters themselves: the rules find their texts in the
+// label's (labelrules), and the last check (labelaudit) spells the text apart from the reader
+// on purpose, so that one fault cannot pass both.
 #pragma once
 #include <cstddef>
 #include <cstdint>
