@@ -32,8 +32,9 @@ const TLabelCut& CutOf(const std::optional<TLabelTokens>& T, const TLabelCut& Kn
 
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
 // the atoms before them, or ends written last with a count given to the oxygens before them,
-// else (one step further from the text) as written; each start atom where DoCycle. False when
-// the budget ended.
+// else (one step further from the text) as written; each start atom but a group of several ends
+// where DoCycle and the text writes no group in brackets (a start inside one would read another
+// text: "ClS(=O)Cl" as ClOSCl). False when the budget ended.
 bool ReadText(const TLabelTokens& T, int32_t Bond, bool DoCycle, int32_t Penalty,
               TVerdict& V, TWorkBudget& Budget) {
   if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(TokensText(T).size()))) return false;
@@ -47,11 +48,18 @@ bool ReadText(const TLabelTokens& T, int32_t Bond, bool DoCycle, int32_t Penalty
   readings.emplace_back(std::move(atoms), Penalty + int32_t(readings.size()));
   for (const auto& [reading, penalty] : readings) {
     const int32_t n = int32_t(reading.size());
-    for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
+    const bool bracketed = std::any_of(reading.begin(), reading.end(), [](const TTextAtom& A) {
+      return A.Branch >= 0 || A.After >= 0;
+    });
+    for (int32_t i = 0; i < (DoCycle && !bracketed ? n : 1); ++i) {
       if (Budget.Spent()) return false;
       // Atoms i to the last, then those before i from i - 1 down.
       TTextAtoms layout(reading.begin() + i, reading.end());
       layout.insert(layout.end(), reading.rend() - i, reading.rend());
+      // A species starting at a group of several ends would end one of them at a hydrogen the
+      // text does not write ("C4H8O" as butanal).
+      if (DoCycle && (layout.front().Elem == cgAlkylene || IsBenzeneCode(layout.front().Elem)))
+        continue;
       if (i > 0)
         for (TTextAtom& a : layout) a.Host = a.Branch = a.After = -1;
       if (LabelReadingHook) LabelReadingHook();
@@ -412,8 +420,13 @@ std::vector<std::optional<TLabelTokens>> LabelParts(const TLabelCut& S, const TS
 // One part of a label read as its group (IsRadical: bonded to its atom), then checked apart
 // from the readers against the text it was read from. Alone: a species of its own ("I-",
 // "NH4+"), its "R " taken off again.
-TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLabelSide Side,
+TLabelOutcome ReadChecked(const TLabelCut& Written, bool IsRadical, bool Alone, TLabelSide Side,
                           const TSubStrings* Rules, TWorkBudget& Budget) {
+  // A species of its own named by a rule ("TFA" of "NH2·TFA") is read as that rule's formula.
+  const TSubStrItem* species = Alone && Rules ? Rules->SpeciesNamed(Written.Text) : nullptr;
+  std::optional<TLabelCut> ownSpecies;
+  if (species) ownSpecies.emplace(species->NewTokens);
+  const TLabelCut& Part = species ? *ownSpecies : Written;
   if (Part.Text.size() > MaxLabelText) return {};
   if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.Text.size())))
     return TLabelOutcome::OutOfBudget();
@@ -425,7 +438,7 @@ TLabelOutcome ReadChecked(const TLabelCut& Part, bool IsRadical, bool Alone, TLa
   if (text.Text.empty() || text.Text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
   // A refusal of the reading names the part as written.
-  if (r.Refusal && r.Refusal->Mark.empty()) r.Refusal->Mark = Part.Text;
+  if (r.Refusal && r.Refusal->Mark.empty()) r.Refusal->Mark = Written.Text;
   if (r.Mol && Alone)
     for (int32_t i = r.Mol->AtomsCount(); i >= 1; --i)
       if (r.Mol->GetName(i) == RAtomName) {

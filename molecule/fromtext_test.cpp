@@ -988,7 +988,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
-  EXPECT_EQ(ExpandRules()->Count(), 321);
+  EXPECT_EQ(ExpandRules()->Count(), 326);
   EXPECT_EQ(
       CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true, TLabelSide::Unknown, TCallBudget())),
       "CH2-CH2 CH2-CH3 CH2-O O-R");
@@ -1016,9 +1016,29 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
 // none refused: a rule whose formula spells another structure fails here.
 // The group a shipped rule's name reads as, drawn on each side of its atom; "-" (the
 // abbreviation names several groups): refused, naming them.
+// A group no bond of which ends at the attachment "R": a species of its own.
+bool IsSpeciesGroup(const std::string& Group) {
+  std::istringstream in(Group);
+  for (std::string b; in >> b;)
+    if (b.starts_with("R-") || b.ends_with("-R")) return false;
+  return Group != "-";
+}
+
 void ExpectRuleRead(const std::string& Name, const std::string& Group) {
   for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
     SCOPED_TRACE(Name + (side == TLabelSide::Right ? " drawn right" : " drawn left"));
+    if (IsSpeciesGroup(Group)) {
+      // Alone it has no place to bond; after an amine and a dot, the salt's other species.
+      ExpectLabelRead(plat::Utf8ToUtf16(Name), side, nullptr);
+      std::vector<std::string> bonds{"NH2-R"};
+      std::istringstream in(Group);
+      for (std::string b; in >> b;) bonds.push_back(b);
+      std::sort(bonds.begin(), bonds.end());
+      std::string salt;
+      for (const std::string& b : bonds) salt += (salt.empty() ? "" : " ") + b;
+      ExpectLabelRead(u"NH2\u00B7" + plat::Utf8ToUtf16(Name), side, salt.c_str());
+      continue;
+    }
     if (Group != "-") {
       ExpectLabelRead(plat::Utf8ToUtf16(Name), side, Group.c_str());
       continue;
@@ -1045,7 +1065,7 @@ TEST_F(ShippedExpandRules, ShippedRulesReadAsTheirRDKitGroups) {
     const std::string group = line.substr(b + 1);
     ++rows;
     ExpectRuleRead(name, group);
-    if (group != "-") {
+    if (group != "-" && !IsSpeciesGroup(group)) {
       SCOPED_TRACE(name + ": " + formula);
       // A rule's benzene ring is placed by its structure (para in each); written as a label the
       // formula states that with its position, and one of two rings is refused unplaced.
@@ -1121,7 +1141,8 @@ std::string BondsOnLink(const std::string& Group, const std::string& Link) {
 // Every shipped rule of one group between its atom and an O, NH or CH2: written after the
 // link drawn right ("ODMTr", "NHpNs"), and, where its text is no compound of another rule's,
 // before it drawn elsewhere ("DMTrO"). A rule led by a position ("2-Py") joins the count of the
-// link before it ("CH22-Py") and is written so only with a separator, as its own rows show.
+// link before it ("CH22-Py") and is written so only with a separator, as its own rows show. A
+// species of its own ("TFA") is no group beside a link: refused.
 TEST_F(ShippedExpandRules, EveryRuleReadsBesideALink) {
   plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   const auto rules = ExpandRules();
@@ -1140,8 +1161,13 @@ TEST_F(ShippedExpandRules, EveryRuleReadsBesideALink) {
                                    [&](const TSubStrItem& R) { return R.FOrgStr == text; });
     ASSERT_NE(rule, rules->FItems.end()) << name;
     for (const std::string link : {"O", "NH", "CH2"}) {
-      const std::string bonds = BondsOnLink(group, link);
       SCOPED_TRACE(link + " " + name);
+      if (rule->Kind == TRuleKind::Species) {
+        ExpectLabelRead(plat::Utf8ToUtf16(link + name), TLabelSide::Right, nullptr);
+        ExpectLabelRead(plat::Utf8ToUtf16(name + link), TLabelSide::Unknown, nullptr);
+        continue;
+      }
+      const std::string bonds = BondsOnLink(group, link);
       ExpectLabelRead(plat::Utf8ToUtf16(link + name), TLabelSide::Right, bonds.c_str());
       // A salt's counter-ion ends its text: nothing is written after it.
       if (!rule->Compound && rule->Kind != TRuleKind::Salt)
@@ -1247,6 +1273,18 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       // An acid written from its far end, as chemists write it alone.
       {u"NH2\u00B7TsOH", true, "C-CH C-CH C-CH3 C-S C=CH C=CH CH-CH CH=CH NH2-R O=S O=S OH-S"},
       {u"NH2\u00B7MsOH", true, "CH3-S NH2-R O=S O=S OH-S"},
+      // A species a rule names, only as a part of its own: trifluoroacetic acid after a dot,
+      // no group inside one ("NHTFA" states no trifluoroacetyl), nothing alone.
+      {u"NH2\u00B7TFA", true, "C-C C-F C-F C-F C-OH C=O NH2-R"},
+      {u"NH2 2TFA", true, "C-C C-C C-F C-F C-F C-F C-F C-F C-OH C-OH C=O C=O NH2-R"},
+      {u"NHTFA", true, nullptr},
+      {u"TFA", true, nullptr},
+      // A species in brackets read as written, never from an atom inside them (thionyl
+      // chloride, not ClOSCl); one starting at a chain of two ends is no one compound.
+      {u"NH2\u00B7ClS(=O)Cl", true, "CL-S CL-S NH2-R O=S"},
+      {u"NH2\u00B7CH3S(=O)CH3", true, "CH3-S CH3-S NH2-R O=S"},
+      {u"NH2\u00B7C4H8O", true, nullptr},
+      {u"NH2\u00B7C2H4O", true, nullptr},
       // A count before a species after the first: so many of it.
       {u"NH2\u00B72HCl", true, "CLH CLH NH2-R"},
       {u"NH2\u00B73H2O", true, "NH2-R OH2 OH2 OH2"},

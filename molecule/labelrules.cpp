@@ -80,9 +80,13 @@ void TSubStrings::AddLine(std::u16string_view Line) {
   item.FNewStr = ExtractWord(2, Line, blanks);
   if (item.FNewStr.find(u'|') != std::u16string::npos)
     item.Kind = TRuleKind::Meanings;
+  else if (item.FNewStr.starts_with(u'.'))
+    item.Kind = TRuleKind::Species;
   else if (item.FNewStr.find(u'.') != std::u16string::npos)
     item.Kind = TRuleKind::Salt;
-  item.Written = LexLabel(FirstNewStr(item), item.NewTokens);
+  std::u16string_view written = FirstNewStr(item);
+  if (item.Kind == TRuleKind::Species) written.remove_prefix(1);
+  item.Written = LexLabel(written, item.NewTokens);
   FItems.push_back(std::move(item));
 }
 
@@ -98,7 +102,8 @@ std::u16string ShippedExpandRulesText() {
 
 std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
   std::u16string s(Text);
-  for (const TSubStrItem& item : FItems) s = item.ChangeStr(s);
+  for (const TSubStrItem& item : FItems)
+    if (item.Kind != TRuleKind::Species) s = item.ChangeStr(s);
   return s;
 }
 
@@ -111,8 +116,11 @@ void TSubStrings::MarkCompoundRules() {
   for (TSubStrItem& i : FItems) {
     const std::u16string_view t = i.FOrgStr;
     i.Compound = false;
+    if (i.Kind == TRuleKind::Species) continue;
     for (const TSubStrItem& j : FItems) {
-      if (&j == &i || j.FOrgStr.empty() || j.FOrgStr.size() >= t.size()) continue;
+      if (&j == &i || j.FOrgStr.empty() || j.FOrgStr.size() >= t.size() ||
+          j.Kind == TRuleKind::Species)
+        continue;
       for (size_t at = t.find(j.FOrgStr); at != t.npos && !i.Compound;
            at = t.find(j.FOrgStr, at + 1)) {
         std::u16string_view after = t.substr(at + j.FOrgStr.size());
@@ -150,8 +158,16 @@ const TSubStrItem* TSubStrings::MeaningsInUse(const TLabelCut& Text) const {
 
 std::vector<std::u16string> TSubStrings::RuleTexts() const {
   std::vector<std::u16string> r;
-  for (const TSubStrItem& i : FItems) r.push_back(i.FOrgStr);
+  for (const TSubStrItem& i : FItems)
+    if (i.Kind != TRuleKind::Species) r.push_back(i.FOrgStr);
   return r;
+}
+
+const TSubStrItem* TSubStrings::SpeciesNamed(std::u16string_view Text) const {
+  const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
+    return I.Kind == TRuleKind::Species && I.Written && I.FOrgStr == Text;
+  });
+  return it == FItems.end() ? nullptr : &*it;
 }
 
 std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut& Cut, bool Mark,
@@ -180,7 +196,8 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
-      if (I.FOrgStr.empty() || !rest.starts_with(I.FOrgStr)) return false;
+      if (I.FOrgStr.empty() || I.Kind == TRuleKind::Species || !rest.starts_with(I.FOrgStr))
+        return false;
       const size_t end = At + I.FOrgStr.size();
       const std::u16string_view after = Text.substr(end);
       // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before
@@ -195,7 +212,7 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
           after.empty() || (next && next->Kind != TLabelToken::Other))
         return true;
       return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
-        return !J.FOrgStr.empty() && after.starts_with(J.FOrgStr);
+        return !J.FOrgStr.empty() && J.Kind != TRuleKind::Species && after.starts_with(J.FOrgStr);
       });
     });
   };

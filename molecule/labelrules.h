@@ -18,9 +18,12 @@
 #include "molecule/labelpolicy.h"
 
 // What a rule's second word is: a formula (the group), a salt's formula with its ions after
-// a "." ("(B~F3).K+"), or the names of the groups an abbreviation may mean, between "|"
-// ("pNs|oNs"): it names two groups in common use and is refused, naming them.
-enum class TRuleKind : uint8_t { Formula, Salt, Meanings };
+// a "." ("(B~F3).K+"), the names of the groups an abbreviation may mean, between "|"
+// ("pNs|oNs"): it names two groups in common use and is refused, naming them; or, after a
+// leading ".", a species of its own ("TFA" .(CF3C(=O)OH)): applied only to a salt's part
+// that is its text alone ("NH2·TFA"), never inside a group, where the same letters may mean
+// another one (trifluoroacetyl in "NHTFA").
+enum class TRuleKind : uint8_t { Formula, Salt, Meanings, Species };
 
 // One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
 struct TSubStrItem {
@@ -48,7 +51,7 @@ public:
   bool Read(const std::u16string& FileName);
   // The rules of a text of lines (the shipped rules), read as a file is.
   void ReadText(std::u16string_view Text);
-  // Every rule in file order, wherever its text occurs.
+  // Every rule in file order but the species, wherever its text occurs.
   std::u16string ChangeStr(std::u16string_view Text) const;
   // The rules only where an atom or group of the label starts, read left to right: at each
   // such place the first rule in file order whose text is there and leaves a text that
@@ -89,8 +92,10 @@ public:
   const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
   // The same, whether or not the policy refuses it.
   const TSubStrItem* MeaningsInUse(const TLabelCut& Text) const;
-  // The texts of the rules ("Ns", "Boc"), in file order.
+  // The texts of the rules applied inside a label ("Ns", "Boc"), in file order.
   std::vector<std::u16string> RuleTexts() const;
+  // The species rule whose text is the whole of Text ("TFA"), or nil.
+  const TSubStrItem* SpeciesNamed(std::u16string_view Text) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;

@@ -148,7 +148,7 @@ TEST(LabelRuleItems, GenericLabels) {
 TEST_F(LabelRules, AreFoundWithoutAnInstallation) {
   ASSERT_NE(ExpandRules(), nullptr)
       << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
-  EXPECT_EQ(ExpandRules()->Count(), 321);
+  EXPECT_EQ(ExpandRules()->Count(), 326);
 }
 
 // Rules a reader holds outlive a reload; the next call loads them afresh, and no rules at all
@@ -157,11 +157,11 @@ TEST_F(LabelRules, HeldRulesOutliveAReload) {
   const std::shared_ptr<const TSubStrings> held = ExpandRules();
   ASSERT_NE(held, nullptr);
   FreeExpandRules();
-  EXPECT_EQ(held->Count(), 321);
+  EXPECT_EQ(held->Count(), 326);
   const std::shared_ptr<const TSubStrings> again = ExpandRules();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again.get(), held.get());
-  EXPECT_EQ(LoadedRules()->Rules.Count(), 321);
+  EXPECT_EQ(LoadedRules()->Rules.Count(), 326);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   ExpandBuiltInHook = [] { return std::u16string(); };
   FreeExpandRules();
@@ -199,7 +199,10 @@ TEST_F(LabelRules, NoRuleRewritesAnothersResult) {
       }
       continue;
     }
-    const std::u16string f = r[i].FNewStr.substr(0, r[i].FNewStr.find(u'.'));
+    // A species' formula after its leading ".", a salt's before its ions.
+    const std::u16string f = r[i].Kind == TRuleKind::Species
+                                 ? r[i].FNewStr.substr(1)
+                                 : r[i].FNewStr.substr(0, r[i].FNewStr.find(u'.'));
     ASSERT_GE(f.size(), 2u);
     EXPECT_EQ(f.front(), u'(');
     int depth = 0;
@@ -207,10 +210,12 @@ TEST_F(LabelRules, NoRuleRewritesAnothersResult) {
       depth += f[k] == u'(' ? 1 : f[k] == u')' ? -1 : 0;
       EXPECT_EQ(depth == 0, k + 1 == f.size()) << "the group closes before its end";
     }
+    // A species' text is never looked for inside a label: only the others are.
     for (size_t j = 0; j < r.size(); ++j) {
+      if (r[j].Kind == TRuleKind::Species) continue;
       EXPECT_EQ(r[i].FNewStr.find(r[j].FOrgStr), std::u16string::npos)
           << plat::Utf16ToUtf8(r[j].FOrgStr);
-      if (j > i) {
+      if (j > i && r[i].Kind != TRuleKind::Species) {
         EXPECT_EQ(r[j].FOrgStr.find(r[i].FOrgStr), std::u16string::npos)
             << plat::Utf16ToUtf8(r[j].FOrgStr);
       }

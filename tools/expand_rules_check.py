@@ -9,7 +9,7 @@ decides:
   - every shipped rule has a structure here and every structure here a shipped rule;
   - the rule's formula spells the structure's formula (its element symbols, counts, brackets,
     carbon groups and rings written out counted here, the attachment left out; a salt's ions
-    after its ".");
+    after its "."; a species of its own, its formula after a leading ".", has no attachment);
   - an abbreviation of several meanings lists, as its formula, the shipped rules of the
     groups it may mean (MEANINGS here), and those are different structures;
 and FOLDER/expected.tsv gets, for each rule, its name, its formula and the group RDKit gives the
@@ -148,6 +148,12 @@ STRUCTURES = {
     "nepB": "*B1OCC(C)(C)CO1", "B(nep)": "*B1OCC(C)(C)CO1",
     "B(MIDA)": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2", "BMIDA": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2",
     "BF3K": "*[B-](F)(F)F.[K+]",
+    # Species of their own a salt or solvate writes beside its group: no attachment.
+    "TFA": "OC(=O)C(F)(F)F",
+    "DCHA": "N(C1CCCCC1)C1CCCCC1",
+    "CHA": "NC1CCCCC1",
+    "DMSO": "CS(=O)C",
+    "DMF": "CN(C)C=O",
     "Pmc": "*S(=O)(=O)C1=C(C)C(C)=C2OC(C)(C)CCC2=C1C",
     "Mtr": "*S(=O)(=O)C1=C(C)C=C(OC)C(C)=C1C",
     "Dde": "*C(C)=C1C(=O)CC(C)(C)CC1=O", "ivDde": "*C(CC(C)C)=C1C(=O)CC(C)(C)CC1=O",
