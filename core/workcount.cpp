@@ -1,7 +1,7 @@
 #include "core/workcount.h"
 
-std::atomic<TWorkCount*> TWorkCount::FActive{nullptr};
+thread_local TWorkCount* TWorkCount::FActive = nullptr;
 
-TWorkCount::TWorkCount() : FOuter(FActive.exchange(this)) {}
+TWorkCount::TWorkCount() : FOuter(FActive) { FActive = this; }
 
-TWorkCount::~TWorkCount() { FActive.store(FOuter); }
+TWorkCount::~TWorkCount() { FActive = FOuter; }

@@ -4,7 +4,6 @@
 // test of a pointer. Unlike a budget (workbudget.h) it bounds nothing: it only tells.
 #pragma once
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,8 +16,8 @@ enum class TCountedWork : uint8_t {
 };
 inline constexpr size_t CountedWorkKinds = 5;
 
-// The count is process-wide: made by a test or a guard on the one thread that reads while it
-// lives. Counts nest: the innermost counts, and hands nothing on to the one around it.
+// The count is its thread's: work other threads do meanwhile goes to their own counts, if any.
+// Counts nest: the innermost counts, and hands nothing on to the one around it.
 class TWorkCount {
 public:
   TWorkCount();
@@ -29,12 +28,11 @@ public:
   uint64_t operator[](TCountedWork Kind) const { return FCounts[static_cast<size_t>(Kind)]; }
   // Where the work is done: one unit of Kind.
   static void Add(TCountedWork Kind) {
-    if (TWorkCount* c = FActive.load(std::memory_order_relaxed))
-      ++c->FCounts[static_cast<size_t>(Kind)];
+    if (TWorkCount* c = FActive) ++c->FCounts[static_cast<size_t>(Kind)];
   }
 
 private:
   std::array<uint64_t, CountedWorkKinds> FCounts{};
   TWorkCount* FOuter;
-  static std::atomic<TWorkCount*> FActive;
+  static thread_local TWorkCount* FActive;
 };

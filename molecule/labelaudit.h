@@ -57,5 +57,5 @@ inline TAuditStepHook AuditStepHook = nullptr;
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
                            const std::vector<TAuditRule>& Rules, TWorkBudget& Budget);
 
-// Tests switch the check off to show what it catches. On in the product.
-inline bool LabelAuditOn = true;
+// Tests switch the check off on their thread to show what it catches. On in the product.
+inline thread_local bool LabelAuditOn = true;
