@@ -376,35 +376,15 @@ const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, 
 }
 
 // The refusal a text policy names for one part of a label (Cut: the part with its counts
-// spelled out, shared with the reading); nothing where none does.
+// spelled out, shared with the reading): the named rows in the table's order, then a text its
+// positions cannot be placed on; nothing where none does.
 std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLabelCut& Cut,
                                             const TSubStrings* Rules) {
-  if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
-    return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
-  if (TLabelTokens t; Cut.All(t) && !t.empty())
-    if (const int32_t k = CountOrMassNumber(t); k >= 0) {
-      const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
-      return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
-                           plat::Utf8ToUtf16(std::to_string(a.Count > 0 ? a.Count : a.H)),
-                           {a.Count > 0 ? a.Symbol : u"H", b.Symbol == u"H" ? a.Symbol : b.Symbol}};
-    }
-  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Cut) : nullptr) {
-    TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
-    std::u16string name;
-    for (int32_t p = 1; GetNextField(rule->FNewStr, p, u"|", name);) r.Detail.push_back(name);
-    return r;
-  }
-  std::optional<TLabelTokens> placed;
-  if (TLabelToken at; !RingPositionsPlaced(
-          Cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(), placed, &at))
-    return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
-  // The text as written, its position placed: a rule's ring is placed by the rule.
-  if (TLabelTokens t; placed ? (t = *placed, true) : Cut.All(t))
-    if (const int32_t k = UnplacedBenzeneRing(t); k >= 0) {
-      const TLabelToken& ring = t[size_t(k)];
-      return TLabelRefusal{
-          TLabelPolicy::BenzenePlaces, u"C" + IntStr(ring.CarbonCount) + u"H" + IntStr(ring.H), {}};
-    }
+  TNamedText in{Part, Cut, Rules, true, std::nullopt, {}};
+  in.PositionsPlaced = RingPositionsPlaced(
+      Cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(), in.Placed, &in.Position);
+  for (const TLabelStage stage : {TLabelStage::Named, TLabelStage::Prepared})
+    if (std::optional<TLabelRefusal> why = NamedAt(stage, in)) return why;
   return std::nullopt;
 }
 

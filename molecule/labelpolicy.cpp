@@ -1,11 +1,13 @@
 #include "molecule/labelpolicy.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <bitset>
 #include <iterator>
 #include <type_traits>
 
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/labelrules.h"
@@ -17,23 +19,119 @@ template <auto F> constexpr TLabelTokenTest TokenTestOf() {
   return nullptr;
 }
 
+namespace {
+
+// The namers of the rows whose refusal a naming stage names, each over its own predicate.
+std::optional<TLabelRefusal> NameStereoDescriptor(const TNamedText& In) {
+  std::u16string mark = StereoDescriptorOf(In.Part);
+  if (mark.empty()) return std::nullopt;
+  return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
+}
+
+std::optional<TLabelRefusal> NameCountOrMassNumber(const TNamedText& In) {
+  TLabelTokens t;
+  if (!In.Cut.All(t) || t.empty()) return std::nullopt;
+  const int32_t k = CountOrMassNumber(t);
+  if (k < 0) return std::nullopt;
+  const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
+  return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
+                       IntStr(a.Count > 0 ? a.Count : a.H),
+                       {a.Count > 0 ? a.Symbol : u"H", b.Symbol == u"H" ? a.Symbol : b.Symbol}};
+}
+
+std::optional<TLabelRefusal> NameTwoMeanings(const TNamedText& In) {
+  const TSubStrItem* rule = In.Rules ? In.Rules->MeaningsIn(In.Cut) : nullptr;
+  if (!rule) return std::nullopt;
+  TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
+  std::u16string name;
+  for (int32_t p = 1; GetNextField(rule->FNewStr, p, u"|", name);) r.Detail.push_back(name);
+  return r;
+}
+
+std::optional<TLabelRefusal> NameRingPositions(const TNamedText& In) {
+  if (In.PositionsPlaced) return std::nullopt;
+  return TLabelRefusal{TLabelPolicy::RingPositions, In.Position.Symbol, {}};
+}
+
+// On the text as written, its positions placed (a rule's ring is placed by the rule); a
+// position with no ring to go on is the positions' row's to name.
+std::optional<TLabelRefusal> NameBenzenePlaces(const TNamedText& In) {
+  TLabelTokens t;
+  if (!In.PositionsPlaced || !(In.Placed ? (t = *In.Placed, true) : In.Cut.All(t)))
+    return std::nullopt;
+  const int32_t k = UnplacedBenzeneRing(t);
+  if (k < 0) return std::nullopt;
+  const TLabelToken& ring = t[size_t(k)];
+  return TLabelRefusal{
+      TLabelPolicy::BenzenePlaces, u"C" + IntStr(ring.CarbonCount) + u"H" + IntStr(ring.H), {}};
+}
+
+template <TLabelPolicy P>
+constexpr TLabelNamer NamerOf() {
+  return nullptr;
+}
+template <>
+constexpr TLabelNamer NamerOf<TLabelPolicy::StereoDescriptor>() {
+  return &NameStereoDescriptor;
+}
+template <>
+constexpr TLabelNamer NamerOf<TLabelPolicy::CountOrMassNumber>() {
+  return &NameCountOrMassNumber;
+}
+template <>
+constexpr TLabelNamer NamerOf<TLabelPolicy::TwoMeanings>() {
+  return &NameTwoMeanings;
+}
+template <>
+constexpr TLabelNamer NamerOf<TLabelPolicy::RingPositions>() {
+  return &NameRingPositions;
+}
+template <>
+constexpr TLabelNamer NamerOf<TLabelPolicy::BenzenePlaces>() {
+  return &NameBenzenePlaces;
+}
+
+thread_local std::bitset<LabelPolicyCount> Off;
+// The rows a test moved off their own stage, and where to.
+thread_local std::bitset<LabelPolicyCount> Moved;
+thread_local std::array<TLabelStage, LabelPolicyCount> MovedTo{};
+
+// In force at Stage: asked there, switched on.
+bool AskedAt(const TLabelPolicyRow& R, TLabelStage Stage) {
+  return LabelPolicyStage(R.Policy) == Stage && !Off.test(size_t(R.Policy));
+}
+
+} // namespace
+
 const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
-#define LABEL_POLICY(Id, Kind, Stage, Predicate, Name, What)                                     \
-  {TLabelPolicy::Id, TLabelPolicyKind::Kind, TLabelStage::Stage, #Predicate,                     \
-   TokenTestOf<&Predicate>(), Name, What},
+#define LABEL_POLICY(Id, Kind, Stage, Predicate, Name, What)                                       \
+  {TLabelPolicy::Id,                                                                               \
+   TLabelPolicyKind::Kind,                                                                         \
+   TLabelStage::Stage,                                                                             \
+   #Predicate,                                                                                     \
+   TokenTestOf<&Predicate>(),                                                                      \
+   NamerOf<TLabelPolicy::Id>(),                                                                    \
+   Name,                                                                                           \
+   What},
 #include "molecule/labelpolicy.def"
 };
 
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text) {
   return std::any_of(std::begin(LabelPolicies), std::end(LabelPolicies),
                      [&](const TLabelPolicyRow& R) {
-                       return R.Stage == Stage && R.Kind == TLabelPolicyKind::Refusal &&
-                              R.Refuses && LabelPolicyOn(R.Policy) && R.Refuses(Text);
+                       return R.Kind == TLabelPolicyKind::Refusal && R.Refuses &&
+                              AskedAt(R, Stage) && R.Refuses(Text);
                      });
 }
 
+std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text) {
+  for (const TLabelPolicyRow& R : LabelPolicies)
+    if (R.Names && AskedAt(R, Stage))
+      if (std::optional<TLabelRefusal> why = R.Names(Text)) return why;
+  return std::nullopt;
+}
+
 namespace {
-thread_local std::bitset<LabelPolicyCount> Off;
 
 // An element written plainly with no hydrogens, whatever its count.
 bool IsPlainSymbol(const TLabelToken& T) {
@@ -41,9 +139,18 @@ bool IsPlainSymbol(const TLabelToken& T) {
 }
 } // namespace
 
-bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
+bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)) && !Moved.test(size_t(P)); }
 void SetLabelPolicyOn(TLabelPolicy P, bool On) { Off.set(size_t(P), !On); }
-bool AllLabelPoliciesOn() { return Off.none(); }
+bool AllLabelPoliciesOn() { return Off.none() && Moved.none(); }
+
+TLabelStage LabelPolicyStage(TLabelPolicy P) {
+  return Moved.test(size_t(P)) ? MovedTo[size_t(P)] : LabelPolicies[size_t(P)].Stage;
+}
+
+void MoveLabelPolicy(TLabelPolicy P, TLabelStage To) {
+  Moved.set(size_t(P), To != LabelPolicies[size_t(P)].Stage);
+  MovedTo[size_t(P)] = To;
+}
 
 std::optional<TLabelTokens> CountsSpelledOut(const TLabelCut& Cut) {
   TLabelTokens t;
@@ -232,7 +339,6 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
 }
 
 int32_t UnplacedBenzeneRing(const TLabelTokens& Label) {
-  if (!LabelPolicyOn(TLabelPolicy::BenzenePlaces)) return -1;
   for (size_t k = 0; k < Label.size(); ++k) {
     const TLabelToken& t = Label[k];
     if (t.Kind == TLabelToken::Carbons &&
@@ -421,14 +527,11 @@ bool NitrogenHydrogens(const TLabelTokens& t) {
 
 std::u16string StereoDescriptorOf(std::u16string_view Label) {
   TLabelToken mark;
-  if (!LabelPolicyOn(TLabelPolicy::StereoDescriptor) || !LeadingLabelMark(Label, mark) ||
-      mark.Kind != TLabelToken::Mark)
-    return {};
+  if (!LeadingLabelMark(Label, mark) || mark.Kind != TLabelToken::Mark) return {};
   return mark.Symbol;
 }
 
 int32_t CountOrMassNumber(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::CountOrMassNumber)) return -1;
   for (size_t k = 0; k + 1 < t.size(); ++k) {
     const TLabelToken &a = t[k], &b = t[k + 1];
     if (a.Kind != TLabelToken::Element || b.Kind != TLabelToken::Element || b.Quoted ||

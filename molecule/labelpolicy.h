@@ -13,6 +13,7 @@
 #include "molecule/labellexer.h"
 
 struct TLabelUnit;
+class TSubStrings;
 
 // The row's enumerator, one per line of labelpolicy.def, in its order.
 enum class TLabelPolicy : uint8_t {
@@ -55,12 +56,27 @@ enum class TLabelStage : uint8_t {
 // their refusal rows through it, in a loop over the table.
 using TLabelTokenTest = bool (*)(const TLabelTokens&);
 
+// What a stage that names its refusals (Named; Prepared, for a text it cannot prepare) asks of
+// one part of a label: the part as written, with its counts spelled out (Cut), the rules, and
+// its ring positions placed once for every row (RingPositionsPlaced).
+struct TNamedText {
+  std::u16string_view Part;
+  const TLabelCut& Cut;
+  const TSubStrings* Rules = nullptr;
+  bool PositionsPlaced = true;
+  std::optional<TLabelTokens> Placed; // Cut with its positions placed, where it writes any
+  TLabelToken Position{};             // the position with no one ring to go on
+};
+// A refusal row's namer: the refusal it names for the part, or nothing.
+using TLabelNamer = std::optional<TLabelRefusal> (*)(const TNamedText&);
+
 struct TLabelPolicyRow {
   TLabelPolicy Policy;
   TLabelPolicyKind Kind;
   TLabelStage Stage;
   std::string_view Predicate; // the function its stage calls
   TLabelTokenTest Refuses;    // that function where it is a token predicate; else nil
+  TLabelNamer Names;          // the refusal it names, where a naming stage asks it; else nil
   std::string_view Name;      // as the tests and reports name it
   std::string_view What;      // the convention, as chemists write labels
 };
@@ -70,15 +86,23 @@ extern const TLabelPolicyRow LabelPolicies[LabelPolicyCount];
 
 // Whether a refusal row of Stage in force, asked through its token predicate, refuses Text.
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text);
+// The refusal the first row of Stage in force with a namer names for a part, in the table's
+// order; nothing where none does.
+std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text);
 
-// Whether a row is in force on the calling thread. Tests switch one off (or on again); the
-// reader keeps no answer while any row is off, so none outlives the switch.
+// Whether a row is in force where its own stage asks it, on the calling thread. Tests switch
+// one off (or on again), or move it to another stage: there a loop over the table asks it,
+// where its predicate fits that loop, and its own stage no longer does. The reader keeps no
+// answer while any row is off or moved, so none outlives the switch.
 bool LabelPolicyOn(TLabelPolicy P);
 void SetLabelPolicyOn(TLabelPolicy P, bool On);
 bool AllLabelPoliciesOn();
+TLabelStage LabelPolicyStage(TLabelPolicy P);
+void MoveLabelPolicy(TLabelPolicy P, TLabelStage To);
 
 // The predicates, each false (or the text unchanged) while its row is off; the refusals' token
-// predicates leave their switch to RefusedAt, which alone asks them.
+// predicates and namers' predicates leave their switch to the loop of the stage that asks them
+// (RefusedAt, NamedAt).
 
 // CountsSpelledOut: the text with the counts chemists write on deuterium, tritium and
 // perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as
@@ -114,7 +138,7 @@ bool RingPositionsPlaced(const TLabelCut& Label, const std::vector<std::u16strin
                          std::optional<TLabelTokens>& Placed, TLabelToken* Position = nullptr);
 // BenzenePlaces: the first benzene ring of Label's tokens whose groups no position places: a
 // C6H4 without one ("C6H4Cl"; a rule's formula places its own), a C6H3 (positions are written
-// for one group only); its index, -1 for none or where the row is off.
+// for one group only); its index, -1 for none.
 int32_t UnplacedBenzeneRing(const TLabelTokens& Label);
 // CounterIons: the parts of a salt written with blanks between them ("NMe3+ I-", "N2+ BF4-")
 // or a dot ("NH2·HCl", and a rule's ions after a "." in its formula); one part where there
@@ -163,7 +187,7 @@ bool OxidesOrPeroxide(const TLabelTokens& Text);
 bool NitrogenHydrogens(const TLabelTokens& Text);
 // StereoDescriptor: the stereo descriptor a label starts with ("(S)-", "(R,S)-", "rac-",
 // "cis-", "D-"): no atom, and none the reader can tie to an atom of its group; empty where
-// there is none or the row is off.
+// there is none.
 std::u16string StereoDescriptorOf(std::u16string_view Label);
 // CountOrMassNumber: a number written after an element (its count or its hydrogens) and right
 // before another that may be that one's mass number ("C15N": C with fifteen, or C and 15N):

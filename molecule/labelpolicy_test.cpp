@@ -118,10 +118,48 @@ TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
   }
 }
 
+// The stage column decides where a row is asked: moved to a stage that asks no row of its kind,
+// each row leaves its case to read otherwise, as switched off. A refusal a loop asks moves with
+// its row: to another stage of token refusals, or from the named ones to those a stage names
+// when it cannot prepare a text, it refuses there.
+TEST_F(LabelPolicyTable, EachRowMovedToAnotherStageLeavesItsCase) {
+  for (const TLabelPolicyRow& row : LabelPolicies) {
+    SCOPED_TRACE(std::string(row.Name));
+    const TLabelStage elsewhere =
+        row.Stage == TLabelStage::Parts ? TLabelStage::Verdict : TLabelStage::Parts;
+    for (const TRowCase& c : RowCases) {
+      if (c.Policy != row.Policy) continue;
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+      LoadRules(c.Rules);
+      plat::test::TScopedSet unchecked(LabelAuditOn, false);
+      TLabelPolicyMove moved(row.Policy, elsewhere);
+      EXPECT_FALSE(AllLabelPoliciesOn());
+      EXPECT_NE(c.Alone ? ReadAlone(c.Label) : Read(c.Label, c.Side), c.Reading);
+      LoadRules({});
+    }
+  }
+  {
+    // A heteroaryl formula refused as its text is cut, moved to the stage of a label drawn
+    // elsewhere than to the right: refused there only.
+    TLabelPolicyMove moved(TLabelPolicy::HeteroarylFormula, TLabelStage::TowardsAtom);
+    EXPECT_NE(Read(u"C4H3S", Right), "refused");
+    EXPECT_EQ(Read(u"C4H3S", Left), "refused");
+  }
+  {
+    TLabelPolicyMove moved(TLabelPolicy::TwoMeanings, TLabelStage::Prepared);
+    EXPECT_EQ(Read(u"Ns", Right), "refused");
+    const std::optional<TLabelRefusal> why = NamedLabelRefusal(u"Ns");
+    ASSERT_TRUE(why.has_value());
+    EXPECT_EQ(why->Policy, TLabelPolicy::TwoMeanings);
+  }
+  EXPECT_TRUE(AllLabelPoliciesOn());
+}
+
 TLabelTokens Tokens(std::u16string_view Text);
 
 // The stages that ask their refusals in a loop over the table reach a row through its token
-// predicate: a refusal row of theirs without one would never be asked.
+// predicate, and those that name them through its namer: a refusal row of theirs without one
+// would never be asked.
 TEST_F(LabelPolicyTable, EveryRefusalALoopAsksHasItsTokenPredicate) {
   for (const TLabelPolicyRow& row : LabelPolicies) {
     SCOPED_TRACE(std::string(row.Name));
@@ -130,6 +168,9 @@ TEST_F(LabelPolicyTable, EveryRefusalALoopAsksHasItsTokenPredicate) {
                         row.Stage == TLabelStage::TurnedRound;
     if (looped && row.Kind == TLabelPolicyKind::Refusal) {
       EXPECT_NE(row.Refuses, nullptr) << row.Predicate;
+    }
+    if (row.Stage == TLabelStage::Named) {
+      EXPECT_NE(row.Names, nullptr) << row.Predicate;
     }
   }
   // Asked of no text, or of one no row refuses, a loop refuses nothing.

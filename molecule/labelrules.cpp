@@ -144,7 +144,7 @@ std::optional<TLabelTokens> TSubStrings::RulesApplied(const TLabelCut& Text, TRu
 }
 
 const TSubStrItem* TSubStrings::MeaningsIn(const TLabelCut& Text) const {
-  return LabelPolicyOn(TLabelPolicy::TwoMeanings) ? MeaningsInUse(Text) : nullptr;
+  return MeaningsInUse(Text);
 }
 
 const TSubStrItem* TSubStrings::MeaningsInUse(const TLabelCut& Text) const {

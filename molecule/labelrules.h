@@ -88,9 +88,10 @@ public:
   std::optional<TLabelTokens> RulesApplied(const TLabelCut& Text, TRuleKind Kind) const;
   // The first rule of several meanings applied where the label's units start, where the
   // reading across a two-letter symbol applies one too ("NHoNs" and "OpNs" apply none read
-  // across: the nosyl their position names); nil where none is.
+  // across: the nosyl their position names); nil where none is. The TwoMeanings row's
+  // predicate: the stage that names it asks its switch.
   const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
-  // The same, whether or not the policy refuses it.
+  // The same, as the readings apply it.
   const TSubStrItem* MeaningsInUse(const TLabelCut& Text) const;
   // The texts of the rules applied inside a label ("Ns", "Boc"), in file order.
   std::vector<std::u16string> RuleTexts() const;

@@ -33,7 +33,10 @@ protected:
   void SetUp() override { FreeExpandRules(); }
   void TearDown() override {
     FreeExpandRules();
-    for (const TLabelPolicyRow& row : LabelPolicies) SetLabelPolicyOn(row.Policy, true);
+    for (const TLabelPolicyRow& row : LabelPolicies) {
+      SetLabelPolicyOn(row.Policy, true);
+      MoveLabelPolicy(row.Policy, row.Stage);
+    }
   }
   // A test may set these; each is as it was again after it.
   plat::test::TScopedSet<TExpandFoldersHook> FFolders{ExpandFoldersHook, nullptr};
@@ -54,6 +57,21 @@ public:
 private:
   TLabelPolicy FPolicy;
   bool FWasOn;
+};
+
+// A policy row moved to another stage for one scope, back at its own at the scope's end.
+class TLabelPolicyMove {
+public:
+  TLabelPolicyMove(TLabelPolicy P, TLabelStage To) : FPolicy(P), FWas(LabelPolicyStage(P)) {
+    MoveLabelPolicy(P, To);
+  }
+  ~TLabelPolicyMove() { MoveLabelPolicy(FPolicy, FWas); }
+  TLabelPolicyMove(const TLabelPolicyMove&) = delete;
+  TLabelPolicyMove& operator=(const TLabelPolicyMove&) = delete;
+
+private:
+  TLabelPolicy FPolicy;
+  TLabelStage FWas;
 };
 
 // The group a label drawn on Side reads as (its bonds), or "refused".
