@@ -172,8 +172,13 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   // An end group's compound rule before an atom is the far end of the text turned round
   // ("COMeO": acetyl on the O), read there too.
   TReadings reversed, carbonyl;
+  // Its own pass only where a compound rule starts the text (a look a rule at its start):
+  // elsewhere it is the pass above.
+  const bool endRuleFirst = !Plain && Applied.Rules && marked &&
+                            budget.Spend(RulesPrice(Applied.Rules, 1, 1)) &&
+                            Applied.Rules->CompoundRuleStarts(Applied.Label());
   const std::optional<TLabelTokens> endsTurned =
-      Plain || !Applied.Rules || !marked ? std::nullopt : Applied.Marked(false, false, true);
+      endRuleFirst ? Applied.Marked(false, false, true) : std::nullopt;
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   std::vector<const TLabelTokens*> turnedFrom;
   if (!texts.empty() && marked) turnedFrom.push_back(&cut);

@@ -163,6 +163,13 @@ std::vector<std::u16string> TSubStrings::RuleTexts() const {
   return r;
 }
 
+bool TSubStrings::CompoundRuleStarts(std::u16string_view Text) const {
+  return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
+    return I.Compound && I.Kind == TRuleKind::Formula && !I.FOrgStr.empty() &&
+           Text.starts_with(I.FOrgStr);
+  });
+}
+
 const TSubStrItem* TSubStrings::SpeciesNamed(std::u16string_view Text) const {
   const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
     return I.Kind == TRuleKind::Species && I.Written && I.FOrgStr == Text;

@@ -93,6 +93,8 @@ public:
   const TSubStrItem* MeaningsIn(const TLabelCut& Text) const;
   // The same, as the readings apply it.
   const TSubStrItem* MeaningsInUse(const TLabelCut& Text) const;
+  // Whether Text starts with a compound formula rule's text ("COMeO": COMe), a look a rule.
+  bool CompoundRuleStarts(std::u16string_view Text) const;
   // The texts of the rules applied inside a label ("Ns", "Boc"), in file order.
   std::vector<std::u16string> RuleTexts() const;
   // The species rule whose text is the whole of Text ("TFA"), or nil.

@@ -145,6 +145,19 @@ TEST(LabelRuleItems, GenericLabels) {
   }
 }
 
+// The turned-round pass of its own is asked only where a compound rule starts the text.
+TEST_F(LabelRules, ACompoundRuleStartsTheText) {
+  const auto rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  const std::pair<std::u16string_view, bool> cases[] = {
+      {u"COMeO", true}, {u"OMeN", true},    {u"CO2EtN", true}, // COMe, OMe, CO2Et
+      {u"MeO", false},  {u"CH2OMe", false}, {u"Me", false},    {u"", false}};
+  for (const auto& [text, starts] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    EXPECT_EQ(rules->CompoundRuleStarts(text), starts);
+  }
+}
+
 TEST_F(LabelRules, AreFoundWithoutAnInstallation) {
   ASSERT_NE(ExpandRules(), nullptr)
       << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
