@@ -762,8 +762,8 @@ bool TSDFMolecule::ApplyFileValence(int32_t N) {
     const int32_t shown = v != 0 ? v : (v3000 ? -1 : MaxValenceField);
     return IntStr(shown) + u" gives atom " + IntStr(line) + u" (" + symbol() + u") ";
   };
-  // Below the bonds the readers part unless both RDKit releases take the atom's bonds and Open
-  // Babel gives it none as well.
+  // Below the bonds the readers part unless an RDKit release takes the atom's bonds and the
+  // others that count it give it none as well.
   if (verdict == TFieldVerdict::BelowBonds && !AtomHydrogens(*a, *this).Decided)
     return refuse(written() + u"valence " + IntStr(v) + u", below the " +
                   IntStr(LeastFileValenceBonds(*a)) + u" of its bonds");

@@ -481,6 +481,18 @@ int32_t CurrentReleaseTop(const TValenceRow& Row, int32_t Charge) {
   return top;
 }
 
+// The hydrogens a reader that takes no V3000 VAL (Open Babel) gives an ion below its stated
+// valence: as the element its electrons make it counts them, up to the first of that element's
+// listed valences at or above the bonds (a chlorine with two bonds takes one); none where no
+// element of its period has its electrons or its bonds pass them all.
+int32_t UnstatedIonHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds) {
+  const TValenceRow* iso = IsoelectronicRow(Row, Charge);
+  if (!iso) return 0;
+  for (int32_t i = 0; i < iso->Count; ++i)
+    if (iso->Valences[size_t(i)] >= Bonds) return iso->Valences[size_t(i)] - Bonds;
+  return 0;
+}
+
 } // namespace
 
 bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, int32_t Bonds,
@@ -489,7 +501,11 @@ bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, 
   const bool older = total <= OlderReleaseTop(Row, Charge);
   const bool current = total <= CurrentReleaseTop(Row, Charge);
   if (!V3000) return Field >= Bonds ? older || current : older && current;
-  if (Field < Bonds) return older && current && ModelHydrogens == 0;
+  // Below the bonds every reader of the VAL gives none: both releases where they take the
+  // bonds, or one and Indigo where the reader that takes no VAL counts none as well.
+  if (Field < Bonds)
+    return (older && current && ModelHydrogens == 0) ||
+           ((older || current) && UnstatedIonHydrogens(Row, Charge, Bonds) == 0);
   return (older && current) || ((older || current) && ModelHydrogens == hydrogens);
 }
 

@@ -177,7 +177,9 @@ inline const std::u16string StatedInV3000Attr = u"StatedInV3000";
 // follow a V2000 field at or above the bonds, each RDKit release up to the highest valence it
 // allows the ion; below the bonds both releases and Open Babel give none, Indigo others. Open
 // Babel takes no V3000 VAL, so that there both releases must follow it, or one of them and
-// Open Babel's own count (ModelHydrogens: the readers' count without the field, -1 for none).
+// Open Babel's own count (ModelHydrogens: the readers' count without the field, -1 for none);
+// below the bonds there one release and Indigo give none, and Open Babel counts the ion as
+// the element its electrons make it.
 bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, int32_t Bonds,
                          bool V3000, int32_t ModelHydrogens);
 

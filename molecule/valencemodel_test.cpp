@@ -337,6 +337,11 @@ TEST_F(ValenceModelTest, StatedValencesThreeReadersFollow) {
       {"ethane's C with valence 0 in V2000", 6, 0, 0, 1, false, 3, true},
       {"Li- with 1 in V3000: one release and Open Babel", 3, -1, 1, 0, true, 1, true},
       {"C with 9 in V3000: neither release", 6, 0, 9, 0, true, -1, false},
+      // Below the bonds in V3000: one release and Indigo give none, and Open Babel, which takes
+      // no VAL, counts the ion as the element its electrons make it.
+      {"H7- with 1 below two bonds in V3000: as O, none", 1, -7, 1, 2, true, -1, true},
+      {"Al4- with 1 below two bonds in V3000: as Cl, one", 13, -4, 1, 2, true, -1, false},
+      {"Cl- with 1 below two bonds in V3000: neither release", 17, -1, 1, 2, true, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
