@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chemfiles/ctab.h"
 #include "core/strnum.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
@@ -9,6 +10,10 @@
 #include "molecule/valencemodel.h"
 
 namespace {
+
+// The highest user valence that may hold a field's hydrogens: the file's highest moved by the
+// largest charge the format writes, which the rules count against it.
+constexpr int32_t MaxHeldValence = MaxFileValence + MaxFileCharge;
 
 // Query bonds whose order is open: any, any in a chain or ring, single or aromatic, single
 // or double (the V2000 types 5 to 8).
@@ -36,14 +41,14 @@ bool MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
   // The rules count hydrogens from their valence, so the valence that gives the atom's own
   // is theirs moved by the difference; failing that, the file's number, then any other.
   const auto holds = [&](int32_t Candidate) {
-    if (Candidate < 0 || Candidate > MaxFileValence ||
+    if (Candidate < 0 || Candidate > MaxHeldValence ||
         AtomRulesOnCopy(&A, Mol, true, Candidate + 1).NH != A.nH)
       return false;
     A.Valence = Candidate + 1;
     return true;
   };
   if (holds(asIs.Valence + A.nH - asIs.NH) || holds(Field)) return true;
-  for (int32_t v = 0; v <= MaxFileValence; ++v)
+  for (int32_t v = 0; v <= MaxHeldValence; ++v)
     if (holds(v)) return true;
   A.Valence = Field + 1;
   return false;

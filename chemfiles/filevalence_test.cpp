@@ -146,11 +146,22 @@ TEST_F(FileValence, EveryElementsFieldIsItsTotalValence) {
     int32_t Methyls, Charge, Field, NH;
     bool Ok;
   } cases[] = {
-      {u"NA", 0, 0, 1, 1, true},   {u"AL", 0, -1, 4, 4, true}, {u"AL", 1, 0, 3, 2, true},
-      {u"FE", 0, 0, 2, 2, true},   {u"CU", 0, 0, 1, 1, true},  {u"PT", 2, 0, 4, 2, true},
-      {u"XE", 0, 0, 2, 2, true},   {u"SB", 0, 0, 5, 5, true},  {u"MG", 1, 0, 2, 1, true},
-      {u"NA", 0, 0, 0, 0, true},   {u"U ", 0, 0, 14, 14, true}, {u"FE", 2, 0, 1, 0, false},
+      {u"NA", 0, 0, 1, 1, true},
+      {u"AL", 0, -1, 4, 4, true},
+      {u"AL", 1, 0, 3, 2, true},
+      {u"FE", 0, 0, 2, 2, true},
+      {u"CU", 0, 0, 1, 1, true},
+      {u"PT", 2, 0, 4, 2, true},
+      {u"XE", 0, 0, 2, 2, true},
+      {u"SB", 0, 0, 5, 5, true},
+      {u"MG", 1, 0, 2, 1, true},
+      {u"NA", 0, 0, 0, 0, true},
+      {u"U ", 0, 0, 14, 14, true},
+      {u"FE", 2, 0, 1, 0, false},
       {u"C ", 2, 0, 1, 0, false},
+      // Held by a valence of the rules past the file's highest: the charge counts against it.
+      {u"B ", 2, 7, 8, 6, true},
+      {u"BR", 2, -7, 10, 8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ctftest::Narrow(c.Name) + " field " + std::to_string(c.Field));
