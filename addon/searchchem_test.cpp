@@ -1894,13 +1894,13 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     std::printf("%s%s %d", column++ % 12 == 0 ? "\n   " : ";  ", element.c_str(), n);
   std::printf("\n");
   EXPECT_EQ(miscounted, 0);
-  // The whole table gives some 201,850 rows counted alike and refuses some 20,600 of ours that
+  // The whole table gives some 201,950 rows counted alike and refuses some 20,500 of ours that
   // three readers count alike; neither may move the wrong way. A table run by hand with a few
   // elements states its own bounds.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 201850);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 201950);
   const char* ceiling = std::getenv("TBX_HYDROGEN_TABLE_NEEDLESS");
-  EXPECT_LE(needlessRows, ceiling ? std::atoi(ceiling) : 20600);
+  EXPECT_LE(needlessRows, ceiling ? std::atoi(ceiling) : 20500);
 #endif
 }
 

@@ -639,9 +639,13 @@ TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M) {
   TAtomHydrogens r;
   r.Count = A.nH;
   const TValenceRow* row = ValenceRowOf(AtomElement(&A));
+  // An anion of such a metal counts the coordination bonds it accepts, as readers do: its
+  // electrons make it no metal.
   if (row && row->Rule == R::OpenShellMetal && A.nH == 0 && A.Valence == 0 &&
       !IsRadicalMarked(&A) &&
-      MetalValenceOpen(*row, A.Charge, A.RadicalType, AtomBondOrderSum(&A, &M, false))) {
+      MetalValenceOpen(*row, A.Charge, A.RadicalType,
+                       AtomBondOrderSum(&A, &M, false) +
+                           (A.Charge < 0 ? AcceptedCoordinationBonds(A) : 0))) {
     r.Decided = false;
     return r;
   }

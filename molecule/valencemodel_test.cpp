@@ -398,6 +398,15 @@ TEST_F(ValenceModelTest, AtomHydrogensDecidedOrNot) {
       {"a lone Na", {u"NA"}, {}, 0, false, false, 0},
       {"Na+", {u"NA"}, {}, 1, true, false, 0},
       {"MeMg", {u"MG", u"C"}, {{1, 2, bcSingle}}, 0, false, false, 0},
+      // An anion counts the bond it accepts: Ba- with two methyls and an N's bond uses its
+      // three electrons (it was taken as open, as the cation would be).
+      {"Me2Ba- accepting",
+       {u"BA", u"C", u"C", u"N"},
+       {{1, 2, bcSingle}, {1, 3, bcSingle}, {4, 1, MakeBondCode(kDonorKind, bcSpecial)}},
+       -1,
+       true,
+       false,
+       0},
       {"Me2Mg", {u"MG", u"C", u"C"}, {{1, 2, bcSingle}, {1, 3, bcSingle}}, 0, true, false, 0},
       {"Me3N->Al",
        {u"AL", u"N"},
