@@ -1894,13 +1894,13 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     std::printf("%s%s %d", column++ % 12 == 0 ? "\n   " : ";  ", element.c_str(), n);
   std::printf("\n");
   EXPECT_EQ(miscounted, 0);
-  // The whole table gives some 201,950 rows counted alike and refuses some 20,500 of ours that
+  // The whole table gives some 202,900 rows counted alike and refuses some 19,550 of ours that
   // three readers count alike; neither may move the wrong way. A table run by hand with a few
   // elements states its own bounds.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 201950);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 202900);
   const char* ceiling = std::getenv("TBX_HYDROGEN_TABLE_NEEDLESS");
-  EXPECT_LE(needlessRows, ceiling ? std::atoi(ceiling) : 20500);
+  EXPECT_LE(needlessRows, ceiling ? std::atoi(ceiling) : 19550);
 #endif
 }
 
@@ -2022,24 +2022,33 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
       Joined(KekulePhenyl, {{1, 7}, {7, 8}, {7, 9}});
   const std::vector<Case> cases = {
       {"MeBi", HydrogenTableRow("Bi", 0, 0, 1, 0, false), u"CH5Bi", u"SOZYYYBQFJJNEG-UHFFFAOYSA-N"},
-      {"Me2Bi", HydrogenTableRow("Bi", 0, 0, 2, 0, false), u"C2H7Bi", u"MCCUVTKDQXBNID-UHFFFAOYSA-N"},
+      {"Me2Bi", HydrogenTableRow("Bi", 0, 0, 2, 0, false), u"C2H7Bi",
+       u"MCCUVTKDQXBNID-UHFFFAOYSA-N"},
       {"MePo", HydrogenTableRow("Po", 0, 0, 1, 0, false), u"CH4Po", u"OTZDWWGUCWFXJF-UHFFFAOYSA-N"},
       {"MeAt", HydrogenTableRow("At", 0, 0, 1, 0, false), u"CH3At", u"BWJBVRGGDDLNAZ-UHFFFAOYSA-N"},
       {"MePb", HydrogenTableRow("Pb", 0, 0, 1, 0, false), u"CH4Pb", u"GMPFVCAACNDAMC-UHFFFAOYSA-N"},
       {"MeBi as a group", HydrogenTableRow("Bi", 0, 0, 2, 0, true), u"C2H7Bi",
        u"MCCUVTKDQXBNID-UHFFFAOYSA-N"},
       {"PhS(Me)2 drawn",
-       ctftest::MolFile2000({{0, 0}, {1.5, 0}, {2.25, 1.3}, {1.5, 2.6}, {0, 2.6}, {-0.75, 1.3},
-                             {-1.5, 0, "S"}, {-3, 0}, {-1.5, -1.5}},
+       ctftest::MolFile2000({{0, 0},
+                             {1.5, 0},
+                             {2.25, 1.3},
+                             {1.5, 2.6},
+                             {0, 2.6},
+                             {-0.75, 1.3},
+                             {-1.5, 0, "S"},
+                             {-3, 0},
+                             {-1.5, -1.5}},
                             phenylSMe2Bonds, "", ctftest::V2000Header("drawn", "  toolkit")),
        u"C8H12S", u"ODOFFNZRNLXAJN-UHFFFAOYSA-N"},
       {"PhS(Me)2 as a group", WithSuperatom(phenylSMe2, phenylSMe2Bonds, {7, 8, 9}, 7, "SMe2"),
        u"C8H12S", u"ODOFFNZRNLXAJN-UHFFFAOYSA-N"},
-      {"MeTl", HydrogenTableRow("Tl", 0, 0, 1, 0, false), u"", u"", u"Tl"},
-      {"Me3N->Al", ctftest::MolFile2000({{0, 0, "Al"}, {1.5, 0, "N"}, {3, 0, "C"}, {1.5, 1.5, "C"},
-                                         {1.5, -1.5, "C"}},
-                                        {{2, 1, 9}, {2, 3}, {2, 4}, {2, 5}}, "",
-                                        ctftest::V2000Header("alane", "  toolkit")),
+      // Thallium's one bond: three readers give it none (thallium(I) as the model counts it).
+      {"MeTl", HydrogenTableRow("Tl", 0, 0, 1, 0, false), u"CH3Tl", u"ANPDUOJXONVTGB-UHFFFAOYSA-N"},
+      {"Me3N->Al",
+       ctftest::MolFile2000(
+           {{0, 0, "Al"}, {1.5, 0, "N"}, {3, 0, "C"}, {1.5, 1.5, "C"}, {1.5, -1.5, "C"}},
+           {{2, 1, 9}, {2, 3}, {2, 4}, {2, 5}}, "", ctftest::V2000Header("alane", "  toolkit")),
        u"", u"", u"Al"},
   };
   std::vector<Case> all = cases;

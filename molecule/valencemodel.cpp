@@ -640,14 +640,21 @@ TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M) {
   r.Count = A.nH;
   const TValenceRow* row = ValenceRowOf(AtomElement(&A));
   // An anion of such a metal counts the coordination bonds it accepts, as readers do: its
-  // electrons make it no metal.
+  // electrons make it no metal. Nor is its valence open where the readers' model counts it
+  // with the hydrogens it has (K3-, Ca2-: none for every reader).
+  const auto countedAsItIs = [&](int32_t Bonds) {
+    const TReaderHydrogens m =
+        ReaderModelHydrogens(*row, A.Charge, Bonds, RadicalValenceShift(A.RadicalType));
+    return m.Verdict == TReaderVerdict::Counted && m.Hydrogens == A.nH;
+  };
   if (row && row->Rule == R::OpenShellMetal && A.nH == 0 && A.Valence == 0 &&
-      !IsRadicalMarked(&A) &&
-      MetalValenceOpen(*row, A.Charge, A.RadicalType,
-                       AtomBondOrderSum(&A, &M, false) +
-                           (A.Charge < 0 ? AcceptedCoordinationBonds(A) : 0))) {
-    r.Decided = false;
-    return r;
+      !IsRadicalMarked(&A)) {
+    const int32_t bonds =
+        AtomBondOrderSum(&A, &M, false) + (A.Charge < 0 ? AcceptedCoordinationBonds(A) : 0);
+    if (MetalValenceOpen(*row, A.Charge, A.RadicalType, bonds) && !countedAsItIs(bonds)) {
+      r.Decided = false;
+      return r;
+    }
   }
   if (A.nH > 0 && std::any_of(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) {
         return E.N > 0 && AcceptsCoordination(E.Conn);

@@ -186,7 +186,8 @@ bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, 
 // Whether the hydrogens of atom A of M are decided, and how many. Not decided: a metal of
 // groups 1, 2 or 13 whose valence is left open (no hydrogens drawn, no valence fixed: a lone
 // atom and one with coordination bonds only count as open; an anion counts the coordination
-// bonds it accepts, as the element its electrons make it), an atom that carries hydrogens
+// bonds it accepts, as the element its electrons make it, and none is open where the readers'
+// model counts it with the hydrogens it has), an atom that carries hydrogens
 // and accepts a coordination bond (readers count the bond in its valence, or do not), or a
 // main-group atom of whole bonds (none aromatic) whose hydrogens connection-table readers
 // count otherwise than A has them (ReaderModelHydrogens; with a valence of its own, an

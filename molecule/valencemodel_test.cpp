@@ -398,6 +398,9 @@ TEST_F(ValenceModelTest, AtomHydrogensDecidedOrNot) {
       {"a lone Na", {u"NA"}, {}, 0, false, false, 0},
       {"Na+", {u"NA"}, {}, 1, true, false, 0},
       {"MeMg", {u"MG", u"C"}, {{1, 2, bcSingle}}, 0, false, false, 0},
+      // Counted by the readers' model as it is: none for every reader, not an open metal.
+      {"a lone K3-", {u"K"}, {}, -3, true, false, 0},
+      {"Me2Ca2-", {u"CA", u"C", u"C"}, {{1, 2, bcSingle}, {1, 3, bcSingle}}, -2, true, false, 0},
       // An anion counts the bond it accepts: Ba- with two methyls and an N's bond uses its
       // three electrons (it was taken as open, as the cation would be).
       {"Me2Ba- accepting",
