@@ -500,11 +500,14 @@ bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, 
   const int32_t total = std::max(Field, Bonds), hydrogens = std::max(0, Field - Bonds);
   const bool older = total <= OlderReleaseTop(Row, Charge);
   const bool current = total <= CurrentReleaseTop(Row, Charge);
-  if (!V3000) return Field >= Bonds ? older || current : older && current;
+  // A valence stated below the bonds (not valence 0, which Indigo reads its own way) is given
+  // none by Indigo as by the releases that take the bonds.
+  const bool statedBelow = Field >= 1 && Field < Bonds;
+  if (!V3000) return Field >= Bonds || statedBelow ? older || current : older && current;
   // Below the bonds every reader of the VAL gives none: both releases where they take the
   // bonds, or one and Indigo where the reader that takes no VAL counts none as well.
   if (Field < Bonds)
-    return (older && current && ModelHydrogens == 0) ||
+    return (older && current && (statedBelow || ModelHydrogens == 0)) ||
            ((older || current) && UnstatedIonHydrogens(Row, Charge, Bonds) == 0);
   return (older && current) || ((older || current) && ModelHydrogens == hydrogens);
 }

@@ -175,7 +175,8 @@ inline const std::u16string StatedInV3000Attr = u"StatedInV3000";
 // orders and the coordination bonds it accepts) and no radical the hydrogens a file's field
 // states (Field, its total valence: Field less Bonds, none below them). Open Babel and Indigo
 // follow a V2000 field at or above the bonds, each RDKit release up to the highest valence it
-// allows the ion; below the bonds both releases and Open Babel give none, Indigo others. Open
+// allows the ion; below the bonds the releases that take them, Open Babel and Indigo give none
+// (valence 0 there Indigo reads its own way, so that both releases must take it). Open
 // Babel takes no V3000 VAL, so that there both releases must follow it, or one of them and
 // Open Babel's own count (ModelHydrogens: the readers' count without the field, -1 for none);
 // below the bonds there one release and Indigo give none, and Open Babel counts the ion as

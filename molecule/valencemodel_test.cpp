@@ -342,6 +342,9 @@ TEST_F(ValenceModelTest, StatedValencesThreeReadersFollow) {
       {"H7- with 1 below two bonds in V3000: as O, none", 1, -7, 1, 2, true, -1, true},
       {"Al4- with 1 below two bonds in V3000: as Cl, one", 13, -4, 1, 2, true, -1, false},
       {"Cl- with 1 below two bonds in V3000: neither release", 17, -1, 1, 2, true, -1, false},
+      {"B2- with 1 below two bonds in V3000: both releases and Indigo", 5, -2, 1, 2, true, 1, true},
+      // A valence stated below the bonds in V2000: one release, Open Babel and Indigo.
+      {"H+ with 1 below two bonds: the current release takes any", 1, 1, 1, 2, false, -1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
