@@ -46,7 +46,9 @@ constexpr int8_t kAnyCharge = 15;
 // of the uncharged atom, the charges they count by electrons alike, and whether bonds past
 // their valences leave the atom no hydrogens.
 constexpr TValenceRow Read(TValenceRow R, TListed Readers, int8_t Low, int8_t High, bool Open,
-                           int8_t FieldTop, bool FieldFalls, int8_t CurrentTop) {
+                           int8_t FieldTop, bool FieldFalls, int8_t CurrentTop, TListed Older) {
+  R.Older = Older;
+  R.OlderCount = CountListed(Older);
   R.Readers = Readers;
   R.ReaderCount = CountListed(Readers);
   R.ChargeLow = Low;
@@ -67,32 +69,32 @@ constexpr TValenceRow Read(TValenceRow R, TListed Readers, int8_t Low, int8_t Hi
 // the list (silicon 6, phosphorus 7), the most neighbours the hydrogen edits leave a metal or
 // noble gas (4 for helium and lithium, 6 for neon to magnesium, 10 for the large cations and the
 // f-block, Ba to Yb and Ra to No, else 8), and metal or not; Read adds what connection-table
-// readers count.
+// readers count, the older RDKit release's own valences last.
 // clang-format off
 constexpr TValenceRow kRows[] = {
     //         Z  e  P  rule               shift     limit valences         default  metal      readers: valences, charges, open
     //                                                                           extra
     //                                                                              neighbours
-    Read(Row(  1, 1, 1, R::Hydrogen,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, kAnyCharge, false, 1, true, 1),
-    Read(Row(  2, 2, 1, R::None,           S::Never,    6, {0},             0, 0,  4, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
-    Read(Row(  3, 1, 2, R::OpenShellMetal, S::Never,    6, {1},             1, 0,  4, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
-    Read(Row(  4, 2, 2, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, false, 2, true, 2),
-    Read(Row(  5, 3, 2, R::Boron,          S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3}, -1, kAnyCharge, false, 3, true, 3),
-    Read(Row(  6, 4, 2, R::Carbon,         S::Never,    6, {4},             4, 0,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge, false, 4, false, 4),
-    Read(Row(  7, 5, 2, R::Nitrogen,       S::Charged,  4, {3, 5},          3, 0,  8, kNonMetal), {3}, -kAnyCharge, 2, false, 3, false, 3),
-    Read(Row(  8, 6, 2, R::Oxygen,         S::Charged,  4, {2},             2, 0,  8, kNonMetal), {2}, -kAnyCharge, 3, false, 2, false, 2),
-    Read(Row(  9, 7, 2, R::Fluorine,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1),
-    Read(Row( 10, 8, 2, R::None,           S::Never,   12, {0},             0, 0,  6, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
-    Read(Row( 11, 1, 3, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  6, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
-    Read(Row( 12, 2, 3, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  6, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
-    Read(Row( 13, 3, 3, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, kAnyCharge, false, 6, true, 3),
-    Read(Row( 14, 4, 3, R::Silicon,        S::Charged,  6, {4},             4, 6,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge, false, 6, false, 4),
-    Read(Row( 15, 5, 3, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 7,  8, kNonMetal), {3, 5}, -kAnyCharge, 2, false, 7, false, 5),
-    Read(Row( 16, 6, 3, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6),
-    Read(Row( 17, 7, 3, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1),
-    Read(Row( 18, 8, 3, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
-    Read(Row( 19, 1, 4, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
-    Read(Row( 20, 2, 4, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
+    Read(Row(  1, 1, 1, R::Hydrogen,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, kAnyCharge, false, 1, true, 1, {1}),
+    Read(Row(  2, 2, 1, R::None,           S::Never,    6, {0},             0, 0,  4, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0, {0}),
+    Read(Row(  3, 1, 2, R::OpenShellMetal, S::Never,    6, {1},             1, 0,  4, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny, {1}),
+    Read(Row(  4, 2, 2, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, false, 2, true, 2, {2}),
+    Read(Row(  5, 3, 2, R::Boron,          S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3}, -1, kAnyCharge, false, 3, true, 3, {3}),
+    Read(Row(  6, 4, 2, R::Carbon,         S::Never,    6, {4},             4, 0,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge, false, 4, false, 4, {4}),
+    Read(Row(  7, 5, 2, R::Nitrogen,       S::Charged,  4, {3, 5},          3, 0,  8, kNonMetal), {3}, -kAnyCharge, 2, false, 3, false, 3, {3}),
+    Read(Row(  8, 6, 2, R::Oxygen,         S::Charged,  4, {2},             2, 0,  8, kNonMetal), {2}, -kAnyCharge, 3, false, 2, false, 2, {2}),
+    Read(Row(  9, 7, 2, R::Fluorine,       S::Never,    4, {1},             1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1, {1}),
+    Read(Row( 10, 8, 2, R::None,           S::Never,   12, {0},             0, 0,  6, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0, {0}),
+    Read(Row( 11, 1, 3, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  6, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny, {1}),
+    Read(Row( 12, 2, 3, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  6, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny, {2}),
+    Read(Row( 13, 3, 3, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, kAnyCharge, false, 6, true, 3, {3, 6}),
+    Read(Row( 14, 4, 3, R::Silicon,        S::Charged,  6, {4},             4, 6,  8, kNonMetal), {4}, -kAnyCharge, kAnyCharge, false, 6, false, 4, {4, 6}),
+    Read(Row( 15, 5, 3, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 7,  8, kNonMetal), {3, 5}, -kAnyCharge, 2, false, 7, false, 5, {3, 5, 7}),
+    Read(Row( 16, 6, 3, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6, {2, 4, 6}),
+    Read(Row( 17, 7, 3, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1, {1}),
+    Read(Row( 18, 8, 3, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0, {0}),
+    Read(Row( 19, 1, 4, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny, {1}),
+    Read(Row( 20, 2, 4, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny, {2}),
          Row( 21, 0, 4, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
          Row( 22, 0, 4, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
          Row( 23, 0, 4, R::None,           S::Never,   12, {2, 3, 4, 5},    2, 0,  8, kMetal),
@@ -103,14 +105,14 @@ constexpr TValenceRow kRows[] = {
          Row( 28, 0, 4, R::None,           S::Never,   12, {2, 3},          2, 0,  8, kMetal),
          Row( 29, 0, 4, R::None,           S::Never,   12, {1, 2},          1, 0,  8, kMetal),
          Row( 30, 0, 4, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
-    Read(Row( 31, 3, 4, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, 0, false, 3, true, 3),
-    Read(Row( 32, 4, 4, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {4}, -kAnyCharge, 1, false, 4, false, 4),
-    Read(Row( 33, 5, 4, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3, 5}, -kAnyCharge, 1, false, 7, false, 5),
-    Read(Row( 34, 6, 4, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6),
-    Read(Row( 35, 7, 4, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1),
-    Read(Row( 36, 8, 4, R::None,           S::Never,   12, {0, 2, 4},       0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
-    Read(Row( 37, 1, 5, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny),
-    Read(Row( 38, 2, 5, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
+    Read(Row( 31, 3, 4, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, -1, 0, false, 3, true, 3, {3}),
+    Read(Row( 32, 4, 4, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {4}, -kAnyCharge, 1, false, 4, false, 4, {4}),
+    Read(Row( 33, 5, 4, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kNonMetal), {3, 5}, -kAnyCharge, 1, false, 7, false, 5, {3, 5, 7}),
+    Read(Row( 34, 6, 4, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6, {2, 4, 6}),
+    Read(Row( 35, 7, 4, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1}, -kAnyCharge, 1, false, 1, false, 1, {1}),
+    Read(Row( 36, 8, 4, R::None,           S::Never,   12, {0, 2, 4},       0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0, {0}),
+    Read(Row( 37, 1, 5, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, true, 1, true, FieldAny, {1}),
+    Read(Row( 38, 2, 5, R::OpenShellMetal, S::Never,   12, {2},             2, 0,  8, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny, {2}),
          Row( 39, 0, 5, R::None,           S::Never,   12, {3},             3, 0,  8, kMetal),
          Row( 40, 0, 5, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
          Row( 41, 0, 5, R::None,           S::Never,   12, {2, 3, 4, 5},    2, 0,  8, kMetal),
@@ -121,17 +123,17 @@ constexpr TValenceRow kRows[] = {
          Row( 46, 0, 5, R::None,           S::Never,   12, {2, 3, 4},       2, 0,  8, kMetal),
          Row( 47, 0, 5, R::None,           S::Never,   12, {1, 2},          1, 0,  8, kMetal),
          Row( 48, 0, 5, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
-    Read(Row( 49, 3, 5, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, 0, 0, false, 3, true, 3),
-    Read(Row( 50, 4, 5, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0, false, 4, false, 4),
+    Read(Row( 49, 3, 5, R::OpenShellMetal, S::Never,   12, {3},             3, 0,  8, kMetal),    {3}, 0, 0, false, 3, true, 3, {3}),
+    Read(Row( 50, 4, 5, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0, false, 4, false, 4, {2, 4}),
     // Antimony, bismuth, polonium and astatine are metals to the element table: their hydrogens
     // follow their group's rule here, as connection-table readers count them (MeSbH2, MeBiH2,
     // MePoH, MeAt).
-    Read(Row( 51, 5, 5, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1, false, 7, false, 5),
-    Read(Row( 52, 6, 5, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6),
-    Read(Row( 53, 7, 5, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1, 3, 5}, -kAnyCharge, 1, false, 5, false, 5),
-    Read(Row( 54, 8, 5, R::None,           S::Never,   12, {0, 2, 4, 6, 8}, 0, 0,  8, kMetal),    {0, 2, 4, 6}, -kAnyCharge, 0, false, 6, false, 6),
-    Read(Row( 55, 1, 6, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, false, 1, true, 1),
-    Read(Row( 56, 2, 6, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
+    Read(Row( 51, 5, 5, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1, false, 7, false, 5, {3, 5, 7}),
+    Read(Row( 52, 6, 5, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kNonMetal), {2, 4, 6}, -kAnyCharge, 2, false, 6, false, 6, {2, 4, 6}),
+    Read(Row( 53, 7, 5, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kNonMetal), {1, 3, 5}, -kAnyCharge, 1, false, 5, false, 5, {1, 3, 5}),
+    Read(Row( 54, 8, 5, R::None,           S::Never,   12, {0, 2, 4, 6, 8}, 0, 0,  8, kMetal),    {0, 2, 4, 6}, -kAnyCharge, 0, false, 6, false, 6, {0, 2, 4, 6}),
+    Read(Row( 55, 1, 6, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, false, 1, true, 1, {1}),
+    Read(Row( 56, 2, 6, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny, {2}),
          Row( 57, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
          Row( 58, 0, 6, R::None,           S::Never,   12, {3, 4},          3, 0, 10, kMetal),
          Row( 59, 0, 6, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
@@ -156,14 +158,14 @@ constexpr TValenceRow kRows[] = {
          Row( 78, 0, 6, R::None,           S::Never,   12, {2, 4},          2, 0,  8, kMetal),
          Row( 79, 0, 6, R::None,           S::Never,   12, {1, 3},          1, 0,  8, kMetal),
          Row( 80, 0, 6, R::None,           S::Never,   12, {2},             2, 0,  8, kMetal),
-    Read(Row( 81, 3, 6, R::OpenShellMetal, S::Never,   12, {1, 3},          3, 0,  8, kMetal),    {1, 3}, 0, 0, false, 3, true, FieldAny),
-    Read(Row( 82, 4, 6, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0, false, 4, false, 4),
-    Read(Row( 83, 5, 6, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1, false, 7, false, 5),
-    Read(Row( 84, 6, 6, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kMetal),    {2, 4, 6}, -kAnyCharge, 1, false, 6, false, 6),
-    Read(Row( 85, 7, 6, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kMetal),    {1, 3, 5}, -kAnyCharge, 1, false, 5, false, 5),
-    Read(Row( 86, 8, 6, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0),
-    Read(Row( 87, 1, 7, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, false, 1, true, 1),
-    Read(Row( 88, 2, 7, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny),
+    Read(Row( 81, 3, 6, R::OpenShellMetal, S::Never,   12, {1, 3},          3, 0,  8, kMetal),    {1, 3}, 0, 0, false, 3, true, FieldAny, {3}),
+    Read(Row( 82, 4, 6, R::Tetrel,         S::Charged,  8, {2, 4},          4, 0,  8, kNonMetal), {2, 4}, -1, 0, false, 4, false, 4, {2, 4}),
+    Read(Row( 83, 5, 6, R::Pnictogen,      S::Charged,  6, {3, 5},          3, 0,  8, kMetal),    {3, 5}, -kAnyCharge, 1, false, 7, false, 5, {3, 5, 7}),
+    Read(Row( 84, 6, 6, R::Chalcogen,      S::Always,   6, {2, 4, 6},       2, 0,  8, kMetal),    {2, 4, 6}, -kAnyCharge, 1, false, 6, false, 6, {2, 4, 6}),
+    Read(Row( 85, 7, 6, R::Halogen,        S::Always,   8, {1, 3, 5, 7},    1, 0,  8, kMetal),    {1, 3, 5}, -kAnyCharge, 1, false, 5, false, 5, {1, 3, 5}),
+    Read(Row( 86, 8, 6, R::None,           S::Never,   12, {0},             0, 0,  8, kMetal),    {0}, -kAnyCharge, 0, false, FieldAny, false, 0, {0}),
+    Read(Row( 87, 1, 7, R::OpenShellMetal, S::Never,   12, {1},             1, 0,  8, kMetal),    {1}, 0, kAnyCharge, false, 1, true, 1, {1}),
+    Read(Row( 88, 2, 7, R::OpenShellMetal, S::Never,   12, {2},             2, 0, 10, kMetal),    {2}, 0, kAnyCharge, true, FieldAny, false, FieldAny, {2}),
          Row( 89, 0, 7, R::None,           S::Never,   12, {3},             3, 0, 10, kMetal),
          Row( 90, 0, 7, R::None,           S::Never,   12, {2, 3, 4},       2, 0, 10, kMetal),
          Row( 91, 0, 7, R::None,           S::Never,   12, {4, 5},          4, 0, 10, kMetal),
@@ -512,6 +514,317 @@ bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, 
   return (older && current) || ((older || current) && ModelHydrogens == hydrogens);
 }
 
+namespace {
+
+// What one reader gives an atom: a count, a refusal, or Unknown where its rule is not modelled
+// here (a charge past 3, a corner its rule treats its own way).
+struct TReaderCount {
+  enum class TKind : uint8_t { Unknown, Refused, Counted };
+  TKind Kind = TKind::Unknown;
+  int32_t Hydrogens = 0;
+};
+constexpr TReaderCount kUnknownCount{};
+constexpr TReaderCount kRefusedCount{TReaderCount::TKind::Refused, 0};
+constexpr TReaderCount CountOf(int32_t Hydrogens) {
+  return {TReaderCount::TKind::Counted, std::max<int32_t>(0, Hydrogens)};
+}
+
+// The atom the readers see: its row, charge, whole bond orders, radical electrons and the
+// coordination bonds it accepts.
+struct TReaderAtom {
+  const TValenceRow& Row;
+  int32_t Charge, Bonds, Radical, Accepted;
+};
+
+// The charges each reader's rule is modelled for.
+constexpr int32_t kVotedChargeLimit = 3;
+
+// The hydrogens up to the least of Count valences V (each moved by Shift) not below Used; where
+// Used passes them all, none for an open list, else a refusal.
+template <typename T>
+TReaderCount FirstValenceFrom(const T& V, int32_t Count, int32_t Shift, int32_t Used, bool Open) {
+  for (int32_t i = 0; i < Count; ++i)
+    if (Used <= V[size_t(i)] + Shift) return CountOf(V[size_t(i)] + Shift - Used);
+  return Open ? CountOf(0) : kRefusedCount;
+}
+
+// The older RDKit release: the element's own valences moved by the charge (against it for the
+// metals of groups 1, 2 and 13 and germanium to bismuth, with it otherwise, a carbon cation as
+// an anion), bonds past the highest of them less the charge refused; a dative bond counts none
+// at its acceptor.
+TReaderCount OlderReleaseCount(const TReaderAtom& A) {
+  const TValenceRow& r = A.Row;
+  const int32_t q = A.Charge, used = A.Bonds + A.Radical;
+  if (r.Period == 1 && q != 0) {
+    if (A.Radical != 0 || r.Numb != ElementH) return kUnknownCount;
+    return (q == 1 || q == -1) && A.Bonds == 0 ? CountOf(0) : kRefusedCount;
+  }
+  const int32_t top = r.Older[size_t(r.OlderCount - 1)];
+  if (r.Numb == ElementGe || r.Numb == ElementSn || r.Numb == ElementSb || r.Numb == ElementPb ||
+      r.Numb == ElementBi) {
+    if (A.Bonds > top - std::abs(q)) return kRefusedCount;
+    return FirstValenceFrom(r.Older, r.OlderCount, -q, used, false);
+  }
+  const bool open = r.Rule == R::OpenShellMetal && r.FieldTop == FieldAny;
+  int32_t shift = q;
+  if (r.Numb == ElementC && shift > 0) shift = -shift;
+  if (r.Numb != ElementH && r.Electrons < 4) shift = -shift;
+  if (!open && top > 0 && A.Bonds > top + shift) return kRefusedCount;
+  return FirstValenceFrom(r.Older, r.OlderCount, shift, used, open);
+}
+
+// The current RDKit release's valences of an element: the readers' column, open past it for
+// the alkali and alkaline-earth metals but caesium and francium; thallium takes any valence.
+struct TValenceList {
+  int32_t Count = 0;
+  std::array<int32_t, MaxListedValences> V{};
+  bool Open = false;
+};
+TValenceList CurrentValences(const TValenceRow& R) {
+  TValenceList l;
+  l.Open = R.ReadersOpen || R.CurrentTop == FieldAny;
+  if (R.CurrentTop == FieldAny && !R.ReadersOpen) return l;
+  l.Count = R.ReaderCount;
+  for (int32_t i = 0; i < l.Count; ++i) l.V[size_t(i)] = R.Readers[size_t(i)];
+  return l;
+}
+
+// The current release's valences of an ion: those of the element its electrons make it (open
+// for an element without listed valences, a bare nucleus too); an anion of the second to fourth
+// period whose own element has several valences and whose electrons make it an element of one,
+// or cross into the next period, takes its own valences less the charge instead (S- as 1, 3
+// and 5).
+TValenceList CurrentIonValences(const TValenceRow& R, int32_t Charge) {
+  const int32_t iso = R.Numb - Charge;
+  TValenceList l;
+  if (iso <= 0) {
+    l.Open = true;
+    return l;
+  }
+  const TValenceRow* like = ValenceRowOfNumber(iso);
+  const TValenceList own = CurrentValences(R);
+  if (Charge < 0 && R.Period <= 4 && own.Count > 1 && !own.Open) {
+    const bool crosses = iso > kPeriodEnd[size_t(R.Period)];
+    const bool single = !like || like->ReaderCount == 0 || CurrentValences(*like).Count == 1;
+    if (crosses || single) {
+      for (int32_t i = 0; i < own.Count; ++i)
+        if (own.V[size_t(i)] + Charge >= 0) l.V[size_t(l.Count++)] = own.V[size_t(i)] + Charge;
+      return l;
+    }
+  }
+  if (!like || like->ReaderCount == 0) {
+    l.Open = true;
+    return l;
+  }
+  return CurrentValences(*like);
+}
+
+// The current RDKit release: an ion counted with the valences of the element its electrons
+// make it (CurrentIonValences); a dative bond counts one at its acceptor; bonds past them all
+// refused but for an element of open valences, which takes none.
+TReaderCount CurrentReleaseCount(const TReaderAtom& A) {
+  const TValenceRow& r = A.Row;
+  const int32_t q = A.Charge, bonds = A.Bonds + A.Accepted, used = bonds + A.Radical;
+  if (r.Numb == ElementH) {
+    if (A.Bonds == 0 && A.Radical == 0 && std::abs(q) > 1) return kRefusedCount;
+    if (q > 0) return CountOf(0);
+    // H- as helium, H2- as lithium, H3- as beryllium.
+    static constexpr std::array<int32_t, 1> kOne{1}, kNone{0}, kTwo{2};
+    switch (q) {
+    case 0:
+      return FirstValenceFrom(kOne, 1, 0, used, false);
+    case -1:
+      return FirstValenceFrom(kNone, 1, 0, used, false);
+    case -2:
+      return FirstValenceFrom(kOne, 1, 0, used, true);
+    default:
+      return FirstValenceFrom(kTwo, 1, 0, used, false);
+    }
+  }
+  const TValenceList own = CurrentValences(r);
+  if (own.Count == 0) return CountOf(0);
+  const TValenceList ion = CurrentIonValences(r, q);
+  if (r.Rule == R::None && A.Radical != 0) {
+    // A noble gas with a radical: bonds up to the ion's highest valence take what the radical
+    // leaves, none past it; xenon's several valences part from that.
+    if (r.ReaderCount > 1) return kUnknownCount;
+    if (!ion.Open && ion.Count > 0 && bonds > ion.V[size_t(ion.Count - 1)]) return kRefusedCount;
+    const TReaderCount c = FirstValenceFrom(ion.V, ion.Count, 0, used, true);
+    return c;
+  }
+  return FirstValenceFrom(ion.V, ion.Count, 0, used, ion.Open || own.Open);
+}
+
+// Open Babel: an ion typed as the element of its group its electrons make it (valence
+// electrons less the charge), the second period's octet kept; a radical's electrons taken from
+// the hydrogens of the least valence not below its bonds; an atom that accepts a dative bond
+// gets none. Unknown where its counts follow no valence (neutral arsenic to bismuth, a
+// halogen's cations of two and three).
+TReaderCount OpenBabelCount(const TReaderAtom& A) {
+  const TValenceRow& r = A.Row;
+  if (A.Accepted > 0 || r.Rule == R::None) return CountOf(0);
+  const int32_t g = r.Electrons, q = A.Charge, p = r.Period, e = g - q;
+  std::array<int32_t, 4> v{};
+  int32_t n = 0;
+  const auto list = [&](std::initializer_list<int32_t> Values) {
+    for (int32_t x : Values) v[size_t(n++)] = x;
+  };
+  if (g == 1) {
+    if (q == 0) list({1});
+  } else if (g == 2) {
+    if (q == 0)
+      list({2});
+    else if (q == 1)
+      list({1});
+  } else if (e >= 1 && e <= 7) {
+    const bool heavyPnictogen = p >= 4 && g == 5, halogen = g == 7;
+    switch (e) {
+    case 1:
+      if (r.Numb != ElementTl) list({1});
+      break;
+    case 2:
+      if (p <= 3) list({2});
+      break;
+    case 3:
+      if (r.Numb == ElementTl && q == 0)
+        list({1, 3});
+      else if (heavyPnictogen)
+        return kUnknownCount;
+      else
+        list({3});
+      break;
+    case 4:
+      if (p >= 5)
+        list({2, 4});
+      else if (r.Numb == ElementAs || halogen)
+        return kUnknownCount;
+      else
+        list({4});
+      break;
+    case 5:
+      if (heavyPnictogen || halogen) return kUnknownCount;
+      list({3, 5});
+      break;
+    case 6:
+      if (p == 2)
+        list({2});
+      else
+        list({2, 4, 6});
+      break;
+    default:
+      if (p == 2)
+        list({1});
+      else
+        list({1, 3, 5, 7});
+      break;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (v[size_t(i)] >= A.Bonds) return CountOf(v[size_t(i)] - A.Bonds - A.Radical);
+  return CountOf(0);
+}
+
+// Indigo: each group's valences less the bonds, the radical's electrons and (for most) the
+// size of the charge; past them none. A dative bond counts at an alkaline-earth acceptor only.
+TReaderCount IndigoCount(const TReaderAtom& A) {
+  const TValenceRow& r = A.Row;
+  const int32_t z = r.Numb, g = r.Electrons, q = A.Charge, aq = std::abs(q), rad = A.Radical;
+  const bool secondPeriod = r.Period == 2;
+  if (g == 2 && r.Rule != R::None && q < 0) return CountOf(0);
+  const int32_t conn = A.Bonds + (g == 2 ? A.Accepted : 0);
+  // Where its anions of groups 14 and 15 (past carbon and nitrogen), its hydrogen radicals,
+  // aluminium's dianions and trianions and its chalcogen anions of many bonds part from these
+  // rules.
+  if ((g == 4 || g == 5) && !secondPeriod && q == -1 &&
+      (A.Accepted > 0 || rad != 0 || conn + rad + 1 > g))
+    return kUnknownCount;
+  if ((z == ElementH && rad != 0) || (z == ElementAl && q <= -2 && 3 - rad - conn + q > 0) ||
+      (g == 6 && z != ElementO && q < 0 && conn + rad - q > 6) || z == ElementTe)
+    return kUnknownCount;
+  int32_t h = 0;
+  switch (g) {
+  case 1:
+    h = 1 - rad - conn - aq;
+    break;
+  case 2:
+    h = r.Rule == R::None ? 0 : 2 - rad - conn - aq;
+    break;
+  case 3:
+    if (z != ElementTl)
+      h = q == -1 ? 4 - rad - conn : 3 - rad - conn - aq;
+    else if (q == -1)
+      h = (rad + conn <= 2 ? 2 : 4) - rad - conn;
+    else if (q == -2)
+      h = (rad + conn <= 3 ? 3 : 5) - rad - conn;
+    else
+      h = (rad + conn + aq <= 1 ? 1 : 3) - rad - conn - aq;
+    break;
+  case 4:
+    if (z == ElementSn || z == ElementPb)
+      h = (conn + rad + aq <= 2 ? 2 : 4) - rad - conn - aq;
+    else
+      h = 4 - rad - conn - aq;
+    break;
+  case 5:
+    if (q == 1)
+      h = (rad + conn <= 2 && r.Period >= 5 ? 2 : 4) - rad - conn;
+    else if (q == 2)
+      h = 3 - rad - conn;
+    else
+      h = (z == ElementN || rad + conn + aq <= 3 ? 3 : 5) - rad - conn - aq;
+    break;
+  case 6:
+    if (z == ElementO)
+      h = q >= 1 ? 3 - rad - conn : 2 - rad - conn - aq;
+    else if (q == 1)
+      h = (conn <= 3 ? 3 : 5) - rad - conn;
+    else {
+      const int32_t s = conn + rad + aq;
+      h = (s <= 2 ? 2 : s <= 4 ? 4 : 6) - s;
+    }
+    break;
+  case 7:
+    if (z == ElementF)
+      h = 1 - rad - conn - aq;
+    else if (q == 1)
+      h = conn <= 2 ? 2 - rad - conn : 0;
+    else if (q == 0)
+      h = conn <= 1 ? 1 - rad - conn : 0;
+    else
+      return kUnknownCount;
+    break;
+  default:
+    h = 0;
+    break;
+  }
+  return CountOf(h);
+}
+
+} // namespace
+
+TReaderHydrogens VotedReaderHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
+                                      int32_t RadicalElectrons, int32_t Accepted) {
+  TReaderHydrogens r;
+  if (Row.ReaderCount == 0) return r;
+  r.Verdict = TReaderVerdict::Differ;
+  if (std::abs(Charge) > kVotedChargeLimit || Accepted > 1) return r;
+  const TReaderAtom a{Row, Charge, Bonds, RadicalElectrons, Accepted};
+  const std::array<TReaderCount, 4> counts = {OlderReleaseCount(a), CurrentReleaseCount(a),
+                                              OpenBabelCount(a), IndigoCount(a)};
+  for (const TReaderCount& c : counts) {
+    if (c.Kind != TReaderCount::TKind::Counted) continue;
+    const auto alike = std::count_if(counts.begin(), counts.end(), [&](const TReaderCount& o) {
+      return o.Kind == TReaderCount::TKind::Counted && o.Hydrogens == c.Hydrogens;
+    });
+    if (alike >= 3) {
+      r.Verdict = TReaderVerdict::Counted;
+      r.Hydrogens = c.Hydrogens;
+      return r;
+    }
+  }
+  return r;
+}
+
 bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds) {
   const int32_t used = Bonds + RadicalValenceShift(RadicalType);
   if (KeepsLonePairAlone(Row, Charge, Bonds, used - Bonds)) return false;
@@ -620,14 +933,20 @@ bool ReadersCountAlike(const TAtom& A, TMolecule& M, const TValenceRow& Row) {
            StatedValenceAgreed(Row, A.Charge, stated, held, v3000,
                                ModelHydrogensWithout(Row, A.Charge, held));
   }
+  // Where the model says the readers part, each reader's own rule may still leave three of
+  // them with one count.
+  const int32_t accepted = AcceptedCoordinationBonds(A);
+  const auto threeAgree = [&] {
+    const TReaderHydrogens v = VotedReaderHydrogens(Row, A.Charge, bonds, radical, accepted);
+    return A.Valence == 0 && v.Verdict == TReaderVerdict::Counted && v.Hydrogens == A.nH;
+  };
   // An accepted coordination bond counts in the valence some readers allow.
-  if (const int32_t accepted = AcceptedCoordinationBonds(A);
-      accepted > 0 && ReaderModelHydrogens(Row, A.Charge, bonds + accepted, radical).Verdict ==
+  if (accepted > 0 && ReaderModelHydrogens(Row, A.Charge, bonds + accepted, radical).Verdict ==
                           TReaderVerdict::Differ)
-    return false;
+    return threeAgree();
   const TReaderHydrogens m = ReaderModelHydrogens(Row, A.Charge, bonds, radical);
   if (m.Verdict == TReaderVerdict::Unmodelled) return true;
-  if (m.Verdict == TReaderVerdict::Differ) return false;
+  if (m.Verdict == TReaderVerdict::Differ) return threeAgree();
   if (m.Hydrogens == A.nH) return true;
   // A valence of its own (a file's field): an uncharged atom may state any valence up to the
   // readers' highest (the readers give it what the field leaves), a lone atom valence 0.

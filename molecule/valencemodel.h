@@ -89,6 +89,11 @@ struct TValenceRow {
   // valence, the alkali and alkaline-earth metals but caesium and francium, and thallium). An
   // ion it gives the highest of the element its electrons make it, across periods (Cl2- as K).
   int8_t CurrentTop = 0;
+  // The valences the older RDKit release lists for the element (OlderCount of them): its own
+  // table, wider than the readers' column for aluminium, silicon and the pnictogens (their 6
+  // and 7), narrower for thallium (3 alone).
+  int8_t OlderCount = 0;
+  std::array<int8_t, MaxListedValences> Older{};
 };
 inline constexpr int8_t FieldAny = 99;
 
@@ -150,6 +155,15 @@ struct TReaderHydrogens {
 };
 TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
                                       int32_t RadicalElectrons);
+
+// The hydrogens three of the four connection-table readers give an atom of Row's element with
+// Charge, Bonds (its whole bond orders), RadicalElectrons and Accepted coordination bonds (one at
+// most), each reader's own rule modelled apart: the older and the current RDKit release, Open
+// Babel and Indigo. Counted where three give one count; Differ where they do not, or where a
+// rule is not modelled (a charge past 3, a reader's own corners); Unmodelled for an element the
+// readers leave to the file.
+TReaderHydrogens VotedReaderHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
+                                      int32_t RadicalElectrons, int32_t Accepted);
 
 // A metal of an OpenShellMetal row whose bonds (coordination bonds count none), charge and
 // radical leave its valence open in the connection-table model: readers give it hydrogens.

@@ -314,6 +314,39 @@ TEST_F(ValenceModelTest, ReaderModelHydrogens) {
   }
 }
 
+// Each reader's rule apart, voted: the counts in the comments are the readers' own (the older and
+// the current RDKit release, Open Babel, Indigo; "-" a refusal).
+TEST_F(ValenceModelTest, VotedReaderHydrogens) {
+  using V = TReaderVerdict;
+  struct Case {
+    const char* What;
+    int32_t Numb, Charge, Bonds, Radical, Accepted;
+    V Verdict;
+    int32_t Hydrogens;
+  } cases[] = {
+      {"Xe2- with two bonds: 0 0 0", 54, -2, 2, 0, 0, V::Counted, 0},
+      {"B3- with two bonds: 4 0 0 0", 5, -3, 2, 0, 0, V::Counted, 0},
+      {"Li3- with three bonds, accepting a dative bond: 1 0 0 0", 3, -3, 3, 0, 1, V::Counted, 0},
+      {"Be3- with five bonds: 0 - 0 0", 4, -3, 5, 0, 0, V::Counted, 0},
+      {"H3- with two bonds: - 0 0 0", 1, -3, 2, 0, 0, V::Counted, 0},
+      {"a singlet O3-: - 0 0 0", 8, -3, 0, 2, 0, V::Counted, 0},
+      {"Te- with three bonds: 0 0 0", 52, -1, 3, 0, 0, V::Counted, 0},
+      {"Tl2- with two double bonds: 1 0 1 1", 81, -2, 4, 0, 0, V::Counted, 1},
+      {"a lone Xe-: 1 1 0 0", 54, -1, 0, 0, 0, V::Differ, 0},
+      {"P2- with four bonds: 1 - 1 0", 15, -2, 4, 0, 0, V::Differ, 0},
+      {"a charge past those modelled", 6, 4, 0, 0, 0, V::Differ, 0},
+      {"two coordination bonds accepted", 13, 0, 3, 0, 2, V::Differ, 0},
+      {"Fe: left to the file", 26, 0, 2, 0, 0, V::Unmodelled, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TReaderHydrogens r =
+        VotedReaderHydrogens(*ValenceRowOfNumber(c.Numb), c.Charge, c.Bonds, c.Radical, c.Accepted);
+    EXPECT_EQ(r.Verdict, c.Verdict);
+    EXPECT_EQ(r.Hydrogens, c.Hydrogens);
+  }
+}
+
 // Whether three of the four readers give a field's hydrogens (Open Babel and Indigo follow a
 // V2000 field at or above the bonds, each RDKit release up to its highest valence of the ion).
 TEST_F(ValenceModelTest, StatedValencesThreeReadersFollow) {
