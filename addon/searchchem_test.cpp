@@ -1894,13 +1894,13 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     std::printf("%s%s %d", column++ % 12 == 0 ? "\n   " : ";  ", element.c_str(), n);
   std::printf("\n");
   EXPECT_EQ(miscounted, 0);
-  // The whole table gives some 210,600 rows counted alike and refuses some 11,800 of ours that
+  // The whole table gives some 215,000 rows counted alike and refuses some 7,400 of ours that
   // three readers count alike; neither may move the wrong way. A table run by hand with a few
   // elements states its own bounds.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 210600);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 215000);
   const char* ceiling = std::getenv("TBX_HYDROGEN_TABLE_NEEDLESS");
-  EXPECT_LE(needlessRows, ceiling ? std::atoi(ceiling) : 11800);
+  EXPECT_LE(needlessRows, ceiling ? std::atoi(ceiling) : 7400);
 #endif
 }
 

@@ -104,8 +104,8 @@ bool IsMetalElement(const TElement* Element);
 inline constexpr int32_t ElementGe = 32, ElementSn = 50, ElementPb = 82;
 // Elements rules name by their atomic numbers.
 inline constexpr int32_t ElementH = 1, ElementC = 6, ElementN = 7, ElementO = 8, ElementF = 9,
-                         ElementAl = 13, ElementAs = 33, ElementSb = 51, ElementTe = 52,
-                         ElementTl = 81, ElementBi = 83;
+                         ElementAl = 13, ElementSi = 14, ElementP = 15, ElementAs = 33,
+                         ElementSb = 51, ElementTe = 52, ElementTl = 81, ElementBi = 83;
 // "R" (blanks and control characters around it allowed), or "R" and a digit at the start.
 bool IsRGroupLabel(std::u16string_view Text);
 bool IsXLabel(std::u16string_view Text);

@@ -461,12 +461,16 @@ namespace {
 // The atomic number of the noble gas that closes each period (1 to 7).
 constexpr std::array<int32_t, 8> kPeriodEnd = {0, 2, 10, 18, 36, 54, 86, 118};
 
+// The last period whose anions the current RDKit release holds to their own valences less the
+// charge (S- as 1, 3 and 5; P4- as 1); past it an anion is the element its electrons make it.
+constexpr int8_t kLastOwnValencePeriod = 4;
+
 // The highest valence each RDKit release allows an ion of Row's element with Charge; FieldAny
 // for every valence, -1 for none. The older release moves the uncharged atom's by the charge
 // (down for the metals of groups 1, 2 and 13 and hydrogen); the current one takes the highest
-// of the element the ion's electrons make it, an element of several valences whose anion
-// crosses into the next period held to its own highest less the charge too (P4- as 1, not as
-// calcium's every valence).
+// of the element the ion's electrons make it, an element of several valences of the second to
+// fourth period whose anion crosses into the next period held to its own highest less the
+// charge too (P4- as 1, not as calcium's every valence; Sn7- as lanthanum, any).
 int32_t OlderReleaseTop(const TValenceRow& Row, int32_t Charge) {
   if (Row.ReaderCount == 0 || Row.FieldTop == FieldAny) return FieldAny;
   const int32_t shifted = Row.FieldTop + (Row.FieldFalls ? -Charge : Charge);
@@ -478,7 +482,8 @@ int32_t CurrentReleaseTop(const TValenceRow& Row, int32_t Charge) {
   const int32_t iso = Row.Numb - Charge;
   const TValenceRow* like = ValenceRowOfNumber(iso);
   int32_t top = iso <= 0 || !like || like->ReaderCount == 0 ? int32_t(FieldAny) : like->CurrentTop;
-  if (Charge < 0 && iso > kPeriodEnd[size_t(Row.Period)] && Row.ReaderCount > 1)
+  if (Charge < 0 && iso > kPeriodEnd[size_t(Row.Period)] && Row.ReaderCount > 1 &&
+      Row.Period <= kLastOwnValencePeriod)
     top = std::min(top, Row.CurrentTop + Charge);
   return top;
 }
@@ -497,6 +502,10 @@ int32_t UnstatedIonHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bon
 
 } // namespace
 
+// The bonds from which Indigo gives an atom stated valence 0 no hydrogens, as the format means
+// (with fewer it reads the valence its own way: ethane with VAL=-1 on one carbon).
+constexpr int32_t kIndigoValenceZeroBonds = 2;
+
 bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, int32_t Bonds,
                          bool V3000, int32_t ModelHydrogens) {
   const int32_t total = std::max(Field, Bonds), hydrogens = std::max(0, Field - Bonds);
@@ -505,7 +514,10 @@ bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, 
   // A valence stated below the bonds (not valence 0, which Indigo reads its own way) is given
   // none by Indigo as by the releases that take the bonds.
   const bool statedBelow = Field >= 1 && Field < Bonds;
-  if (!V3000) return Field >= Bonds || statedBelow ? older || current : older && current;
+  // Valence 0 beside two bonds or more Indigo gives none as well.
+  const bool zeroBesideBonds = Field == 0 && Bonds >= kIndigoValenceZeroBonds;
+  if (!V3000)
+    return Field >= Bonds || statedBelow || zeroBesideBonds ? older || current : older && current;
   // Below the bonds every reader of the VAL gives none: both releases where they take the
   // bonds, or one and Indigo where the reader that takes no VAL counts none as well.
   if (Field < Bonds)
@@ -536,8 +548,9 @@ struct TReaderAtom {
   int32_t Charge, Bonds, Radical, Accepted;
 };
 
-// The charges each reader's rule is modelled for.
-constexpr int32_t kVotedChargeLimit = 3;
+// The charges each reader's rule is modelled for, 7 either way; an anion the current release
+// counts by its own valences, and its hydride anions, to -3 only.
+constexpr int32_t kVotedChargeLimit = 7, kModelledShift = 3;
 
 // The hydrogens up to the least of Count valences V (each moved by Shift) not below Used; where
 // Used passes them all, none for an open list, else a refusal.
@@ -579,6 +592,8 @@ struct TValenceList {
   int32_t Count = 0;
   std::array<int32_t, MaxListedValences> V{};
   bool Open = false;
+  // False where the release's valences are not modelled here.
+  bool Known = true;
 };
 TValenceList CurrentValences(const TValenceRow& R) {
   TValenceList l;
@@ -593,7 +608,7 @@ TValenceList CurrentValences(const TValenceRow& R) {
 // for an element without listed valences, a bare nucleus too); an anion of the second to fourth
 // period whose own element has several valences and whose electrons make it an element of one,
 // or cross into the next period, takes its own valences less the charge instead (S- as 1, 3
-// and 5).
+// and 5; past a charge of -3 not modelled).
 TValenceList CurrentIonValences(const TValenceRow& R, int32_t Charge) {
   const int32_t iso = R.Numb - Charge;
   TValenceList l;
@@ -603,10 +618,14 @@ TValenceList CurrentIonValences(const TValenceRow& R, int32_t Charge) {
   }
   const TValenceRow* like = ValenceRowOfNumber(iso);
   const TValenceList own = CurrentValences(R);
-  if (Charge < 0 && R.Period <= 4 && own.Count > 1 && !own.Open) {
+  if (Charge < 0 && R.Period <= kLastOwnValencePeriod && own.Count > 1 && !own.Open) {
     const bool crosses = iso > kPeriodEnd[size_t(R.Period)];
     const bool single = !like || like->ReaderCount == 0 || CurrentValences(*like).Count == 1;
     if (crosses || single) {
+      if (Charge < -kModelledShift) {
+        l.Known = false;
+        return l;
+      }
       for (int32_t i = 0; i < own.Count; ++i)
         if (own.V[size_t(i)] + Charge >= 0) l.V[size_t(l.Count++)] = own.V[size_t(i)] + Charge;
       return l;
@@ -626,8 +645,9 @@ TReaderCount CurrentReleaseCount(const TReaderAtom& A) {
   const TValenceRow& r = A.Row;
   const int32_t q = A.Charge, bonds = A.Bonds + A.Accepted, used = bonds + A.Radical;
   if (r.Numb == ElementH) {
-    if (A.Bonds == 0 && A.Radical == 0 && std::abs(q) > 1) return kRefusedCount;
+    if (bonds == 0 && A.Radical == 0 && std::abs(q) > 1) return kRefusedCount;
     if (q > 0) return CountOf(0);
+    if (q < -kModelledShift) return kUnknownCount;
     // H- as helium, H2- as lithium, H3- as beryllium.
     static constexpr std::array<int32_t, 1> kOne{1}, kNone{0}, kTwo{2};
     switch (q) {
@@ -644,10 +664,10 @@ TReaderCount CurrentReleaseCount(const TReaderAtom& A) {
   const TValenceList own = CurrentValences(r);
   if (own.Count == 0) return CountOf(0);
   const TValenceList ion = CurrentIonValences(r, q);
-  if (r.Rule == R::None && A.Radical != 0) {
-    // A noble gas with a radical: bonds up to the ion's highest valence take what the radical
-    // leaves, none past it; xenon's several valences part from that.
-    if (r.ReaderCount > 1) return kUnknownCount;
+  if (!ion.Known) return kUnknownCount;
+  if (r.Rule == R::None && A.Radical != 0 && r.ReaderCount == 1) {
+    // A noble gas of one valence with a radical: bonds up to the ion's highest valence take
+    // what the radical leaves, none past it (xenon, of several, counts as other elements do).
     if (!ion.Open && ion.Count > 0 && bonds > ion.V[size_t(ion.Count - 1)]) return kRefusedCount;
     const TReaderCount c = FirstValenceFrom(ion.V, ion.Count, 0, used, true);
     return c;
@@ -729,15 +749,17 @@ TReaderCount OpenBabelCount(const TReaderAtom& A) {
 TReaderCount IndigoCount(const TReaderAtom& A) {
   const TValenceRow& r = A.Row;
   const int32_t z = r.Numb, g = r.Electrons, q = A.Charge, aq = std::abs(q), rad = A.Radical;
-  const bool secondPeriod = r.Period == 2;
   if (g == 2 && r.Rule != R::None && q < 0) return CountOf(0);
   const int32_t conn = A.Bonds + (g == 2 ? A.Accepted : 0);
-  // Where its anions of groups 14 and 15 (past carbon and nitrogen), its hydrogen radicals,
-  // aluminium's dianions and trianions and its chalcogen anions of many bonds part from these
-  // rules.
-  if ((g == 4 || g == 5) && !secondPeriod && q == -1 &&
-      (A.Accepted > 0 || rad != 0 || conn + rad + 1 > g))
-    return kUnknownCount;
+  // Si- and P- without a radical take their own valences: Si- 3 and 5, P- 2 and, with five
+  // bonds, 6; with none or a radical, Indigo's count is not modelled.
+  if ((z == ElementSi || z == ElementP) && q == -1) {
+    if (rad != 0 || (z == ElementP && conn == 0)) return kUnknownCount;
+    if (z == ElementSi) return CountOf(conn <= 3 ? 3 - conn : conn <= 5 ? 5 - conn : 0);
+    return CountOf(conn <= 2 ? 2 - conn : conn == 5 ? 1 : 0);
+  }
+  // Where its hydrogen radicals, aluminium's dianions and trianions and its chalcogen anions of
+  // many bonds part from these rules.
   if ((z == ElementH && rad != 0) || (z == ElementAl && q <= -2 && 3 - rad - conn + q > 0) ||
       (g == 6 && z != ElementO && q < 0 && conn + rad - q > 6) || z == ElementTe)
     return kUnknownCount;
@@ -791,13 +813,21 @@ TReaderCount IndigoCount(const TReaderAtom& A) {
     else if (q == 0)
       h = conn <= 1 ? 1 - rad - conn : 0;
     else
-      return kUnknownCount;
+      h = 0;
     break;
   default:
     h = 0;
     break;
   }
   return CountOf(h);
+}
+
+// Open Babel's count of an atom without a radical; -1 where its rule is not modelled.
+int32_t OpenBabelHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
+                           int32_t Accepted) {
+  if (Row.ReaderCount == 0 || std::abs(Charge) > kVotedChargeLimit) return -1;
+  const TReaderCount c = OpenBabelCount({Row, Charge, Bonds, 0, Accepted});
+  return c.Kind == TReaderCount::TKind::Counted ? c.Hydrogens : -1;
 }
 
 } // namespace
@@ -929,9 +959,11 @@ bool ReadersCountAlike(const TAtom& A, TMolecule& M, const TValenceRow& Row) {
                           TryParseInt(M.GetAtomExtAttrValue(A.Num, StatedValenceAttr), stated)) {
     const int32_t held = bonds + AcceptedCoordinationBonds(A);
     const bool v3000 = !M.GetAtomExtAttrValue(A.Num, StatedInV3000Attr).empty();
+    // Open Babel, which takes no VAL, counts the atom by its own rule where that is modelled.
+    const int32_t own = OpenBabelHydrogens(Row, A.Charge, bonds, AcceptedCoordinationBonds(A));
     return A.nH == std::max(0, stated - held) &&
            StatedValenceAgreed(Row, A.Charge, stated, held, v3000,
-                               ModelHydrogensWithout(Row, A.Charge, held));
+                               own >= 0 ? own : ModelHydrogensWithout(Row, A.Charge, held));
   }
   // Where the model says the readers part, each reader's own rule may still leave three of
   // them with one count.

@@ -160,7 +160,7 @@ TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, in
 // Charge, Bonds (its whole bond orders), RadicalElectrons and Accepted coordination bonds (one at
 // most), each reader's own rule modelled apart: the older and the current RDKit release, Open
 // Babel and Indigo. Counted where three give one count; Differ where they do not, or where a
-// rule is not modelled (a charge past 3, a reader's own corners); Unmodelled for an element the
+// rule is not modelled (a charge past 7, a reader's own corners); Unmodelled for an element the
 // readers leave to the file.
 TReaderHydrogens VotedReaderHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
                                       int32_t RadicalElectrons, int32_t Accepted);
@@ -190,11 +190,11 @@ inline const std::u16string StatedInV3000Attr = u"StatedInV3000";
 // states (Field, its total valence: Field less Bonds, none below them). Open Babel and Indigo
 // follow a V2000 field at or above the bonds, each RDKit release up to the highest valence it
 // allows the ion; below the bonds the releases that take them, Open Babel and Indigo give none
-// (valence 0 there Indigo reads its own way, so that both releases must take it). Open
-// Babel takes no V3000 VAL, so that there both releases must follow it, or one of them and
-// Open Babel's own count (ModelHydrogens: the readers' count without the field, -1 for none);
-// below the bonds there one release and Indigo give none, and Open Babel counts the ion as
-// the element its electrons make it.
+// (valence 0 beside fewer than two bonds Indigo reads its own way, so that both releases must
+// take it there). Open Babel takes no V3000 VAL, so that there both releases must follow it, or
+// one of them and Open Babel's own count (ModelHydrogens: its count without the field, as its
+// own rule or the readers' model gives it, -1 for none); below the bonds there one release and
+// Indigo give none, and Open Babel counts the ion as the element its electrons make it.
 bool StatedValenceAgreed(const TValenceRow& Row, int32_t Charge, int32_t Field, int32_t Bonds,
                          bool V3000, int32_t ModelHydrogens);
 

@@ -334,7 +334,7 @@ TEST_F(ValenceModelTest, VotedReaderHydrogens) {
       {"Tl2- with two double bonds: 1 0 1 1", 81, -2, 4, 0, 0, V::Counted, 1},
       {"a lone Xe-: 1 1 0 0", 54, -1, 0, 0, 0, V::Differ, 0},
       {"P2- with four bonds: 1 - 1 0", 15, -2, 4, 0, 0, V::Differ, 0},
-      {"a charge past those modelled", 6, 4, 0, 0, 0, V::Differ, 0},
+      {"a charge past those modelled", 6, 8, 0, 0, 0, V::Differ, 0},
       {"two coordination bonds accepted", 13, 0, 3, 0, 2, V::Differ, 0},
       {"Fe: left to the file", 26, 0, 2, 0, 0, V::Unmodelled, 0},
   };
@@ -378,6 +378,10 @@ TEST_F(ValenceModelTest, StatedValencesThreeReadersFollow) {
       {"B2- with 1 below two bonds in V3000: both releases and Indigo", 5, -2, 1, 2, true, 1, true},
       // A valence stated below the bonds in V2000: one release, Open Babel and Indigo.
       {"H+ with 1 below two bonds: the current release takes any", 1, 1, 1, 2, false, -1, true},
+      // Valence 0 beside two bonds in V2000: Indigo gives none too (Li: the current release;
+      // Cl: neither).
+      {"Li with valence 0 beside two bonds", 3, 0, 0, 2, false, -1, true},
+      {"Cl with valence 0 beside two bonds", 17, 0, 0, 2, false, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
