@@ -363,33 +363,49 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   return r;
 }
 
+// The texts of Rules' rules; none without rules.
+const std::vector<std::u16string>& RuleTextsOf(const TSubStrings* Rules) {
+  static const std::vector<std::u16string> none;
+  return Rules ? Rules->RuleTexts() : none;
+}
+
+// A part's ring positions as RingPositionsPlaced places them: whether they could be, and the
+// tokens with them placed (nil where the part writes none).
+struct TPlacedPositions {
+  bool Ok = true;
+  std::optional<TLabelTokens> Tokens;
+};
+
 // One part of a label as the reader takes it (Spelled: its counts spelled out already) or as
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
 // also an abbreviation of several meanings read as its first (where TwoMeanings is off). Part's
 // cut where nothing changed it, else Own made (an empty text where a ring position has no ring
-// to go on).
+// to go on). Placed: Part's positions where they were placed already (NamedRefusalOf).
 const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, bool Spelled,
-                               std::optional<TLabelCut>& Own) {
+                               std::optional<TLabelCut>& Own,
+                               const TPlacedPositions* Placed = nullptr) {
   const TLabelCut* cut = &Part;
   if (Rules && Spelled) cut = &CutOf(Rules->RulesApplied(Part, TRuleKind::Meanings), Part, Own);
-  std::optional<TLabelTokens> placed;
-  if (!RingPositionsPlaced(*cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(),
-                           placed))
-    return Own.emplace(std::u16string_view());
-  cut = &CutOf(placed, *cut, Own);
+  TPlacedPositions here;
+  const TPlacedPositions* placed = Placed && cut == &Part ? Placed : &here;
+  if (placed == &here) here.Ok = RingPositionsPlaced(*cut, RuleTextsOf(Rules), here.Tokens);
+  if (!placed->Ok) return Own.emplace(std::u16string_view());
+  cut = &CutOf(placed->Tokens, *cut, Own);
   return CutOf(MassNumbersMarked(*cut), *cut, Own);
 }
 
 // The refusal a text policy names for one part of a label (Cut: the part with its counts
 // spelled out, shared with the reading): the named rows in the table's order, then a text its
-// positions cannot be placed on; nothing where none does.
+// positions cannot be placed on; nothing where none does. Placed (where given) gets Cut's
+// positions, for the reading to take.
 std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLabelCut& Cut,
-                                            const TSubStrings* Rules) {
+                                            const TSubStrings* Rules,
+                                            TPlacedPositions* Placed = nullptr) {
   TNamedText in{Part, Cut, Rules, true, std::nullopt, {}};
-  in.PositionsPlaced = RingPositionsPlaced(
-      Cut, Rules ? Rules->RuleTexts() : std::vector<std::u16string>(), in.Placed, &in.Position);
+  in.PositionsPlaced = RingPositionsPlaced(Cut, RuleTextsOf(Rules), in.Placed, &in.Position);
   for (const TLabelStage stage : {TLabelStage::Named, TLabelStage::Prepared})
     if (std::optional<TLabelRefusal> why = NamedAt(stage, in)) return why;
+  if (Placed) *Placed = {in.PositionsPlaced, std::move(in.Placed)};
   return std::nullopt;
 }
 
@@ -417,9 +433,10 @@ TLabelOutcome ReadChecked(const TLabelCut& Written, bool IsRadical, bool Alone, 
     return TLabelOutcome::OutOfBudget();
   std::optional<TLabelCut> ownSpelled, ownText, ownChecked;
   const TLabelCut& spelled = CutOf(CountsSpelledOut(Part), Part, ownSpelled);
-  if (std::optional<TLabelRefusal> why = NamedRefusalOf(Part.Text, spelled, Rules))
+  TPlacedPositions placed;
+  if (std::optional<TLabelRefusal> why = NamedRefusalOf(Part.Text, spelled, Rules, &placed))
     return TLabelOutcome::RefusedFor(std::move(*why));
-  const TLabelCut& text = PreparedLabel(spelled, Rules, true, ownText);
+  const TLabelCut& text = PreparedLabel(spelled, Rules, true, ownText, &placed);
   if (text.Text.empty() || text.Text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
   // A refusal of the reading names the part as written.

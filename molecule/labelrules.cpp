@@ -87,6 +87,7 @@ void TSubStrings::AddLine(std::u16string_view Line) {
   std::u16string_view written = FirstNewStr(item);
   if (item.Kind == TRuleKind::Species) written.remove_prefix(1);
   item.Written = LexLabel(written, item.NewTokens);
+  if (item.Kind != TRuleKind::Species) FRuleTexts.push_back(item.FOrgStr);
   FItems.push_back(std::move(item));
 }
 
@@ -154,13 +155,6 @@ const TSubStrItem* TSubStrings::MeaningsInUse(const TLabelCut& Text) const {
   ChangeStrAtStartsMarked(Text, false, false, false, TRuleKind::Meanings, &found);
   ChangeStrAtStartsMarked(Text, false, true, false, TRuleKind::Meanings, &across);
   return across && found ? found : across;
-}
-
-std::vector<std::u16string> TSubStrings::RuleTexts() const {
-  std::vector<std::u16string> r;
-  for (const TSubStrItem& i : FItems)
-    if (i.Kind != TRuleKind::Species) r.push_back(i.FOrgStr);
-  return r;
 }
 
 bool TSubStrings::CompoundRuleStarts(std::u16string_view Text) const {

@@ -95,8 +95,9 @@ public:
   const TSubStrItem* MeaningsInUse(const TLabelCut& Text) const;
   // Whether Text starts with a compound formula rule's text ("COMeO": COMe), a look a rule.
   bool CompoundRuleStarts(std::u16string_view Text) const;
-  // The texts of the rules applied inside a label ("Ns", "Boc"), in file order.
-  std::vector<std::u16string> RuleTexts() const;
+  // The texts of the rules applied inside a label ("Ns", "Boc"), in file order; kept as the
+  // rules are read, so that no label pays for them.
+  const std::vector<std::u16string>& RuleTexts() const { return FRuleTexts; }
   // The species rule whose text is the whole of Text ("TFA"), or nil.
   const TSubStrItem* SpeciesNamed(std::u16string_view Text) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
@@ -106,6 +107,8 @@ public:
 private:
   void AddLine(std::u16string_view Line);
   void MarkCompoundRules();
+
+  std::vector<std::u16string> FRuleTexts;
 };
 
 // The folders EXPAND.TXT is looked for in, in order: the installation's root folder (when

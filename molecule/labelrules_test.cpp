@@ -81,6 +81,10 @@ TEST(LabelRuleItems, ReadAsAFileIsRead) {
     SCOPED_TRACE(plat::Utf16ToUtf8(i.FOrgStr));
     EXPECT_EQ(i.Compound, i.FOrgStr == u"OMe");
   }
+  // Their texts, the species left out.
+  TSubStrings s;
+  s.ReadText(u"Me (CH3)\nTFA .(CF3C(=O)OH)\nEt (C2H5)\n");
+  EXPECT_EQ(s.RuleTexts(), (std::vector<std::u16string>{u"Me", u"Et"}));
 }
 
 // The rules apply where the label's atoms and groups start: never inside an element symbol,
