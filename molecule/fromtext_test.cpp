@@ -1741,8 +1741,8 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 587;
-constexpr size_t RefusedAsDrawnRightAtMost = 50, RefusedAsDrawnLeftAtMost = 77;
+constexpr size_t RefusedComposedRowsAtMost = 585;
+constexpr size_t RefusedAsDrawnRightAtMost = 50, RefusedAsDrawnLeftAtMost = 76;
 // The tokens the reader cuts for one row per token of its text, every stage together, the rules
 // engine's cuts too: the label is cut once and its readings handed on as tokens; what is cut
 // again is a rule's text ending inside a token ("NMe3+": "Me" of "Me3", then the "3"), 5/3 a

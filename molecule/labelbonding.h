@@ -114,7 +114,7 @@ TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms);
   X(CountedOxygensAway, u"MeSCH2NHC(=NH)NHO2CHN", "counted oxygens off their atom and each other") \
   X(BranchAway, u"(MeO)2P(O)NHCO", "a group in brackets after one on an atom not on that atom")    \
   X(BracketBack, u"C6H4SOOTf-p", "a group in brackets after an atom bonded back along the chain")  \
-  X(BracketedChalcogenBonds, u"CH3S(O)(O)C(O)CH2", "a bracketed O or S not hanging on its atom")   \
+  X(BracketedChalcogenBonds, u"CH3OC(O)(O)", "a bracketed O or S not hanging on its atom")         \
   X(MetalOxideGoesOn, u"PuOCH3", "a metal's one O or S with more written on the metal after it")   \
   X(CopiesSharedOut, u"NNH(Ac)2", "copies of a bracketed group made by a count on two atoms")
 

@@ -341,7 +341,7 @@ TEST_F(LabelBondingRows, ComposedRowsEachWeightDecides) {
       {u"CH=NOOC(O)NHC(O)CH2CHD2", Right,
        "C-CH2 C-NH C-NH C-O C=O C=O CH-CH2 CH-D CH-D CH-R CH=N N-O O-O"},
       {u"CH3CHOHMeNC(O)", Right, "refused"},
-      {u"CH3S(O)(O)C(O)CH2", Left, "refused"},
+      {u"CH3S(O)(O)C(O)CH2", Left, "C-CH2 C-S C=O CH2-R CH3-S O=S O=S"},
       {u"(MeO)2P(O)NHCO", Right, "C-NH C-R C=O CH3-O CH3-O NH-P O-P O-P O=P"},
       {u"OCNSO2NHNH", Right, "refused"},
       {u"C4H8NSMeN", Right, "refused"},
@@ -401,7 +401,7 @@ const TWeightCase WeightCases[] = {
     {W::CountedOxygensAway, u"MeSCH2NHC(=NH)NHO2CHN", B::Right,
      "C-NH C-NH C-NH C-O C=NH C=O CH2-NH CH2-S CH3-S NH-O NH-R"},
     {W::BranchAway, u"(MeO)2P(O)NHCO", B::Right, "C-NH C-R C=O CH3-O CH3-O NH-P O-P O-P O=P"},
-    {W::BracketedChalcogenBonds, u"CH3S(O)(O)C(O)CH2", B::Left, "refused"}, // no S-O-C
+    {W::BracketedChalcogenBonds, u"CH3OC(O)(O)", B::Right, "refused"}, // no O-O
     {W::MetalOxideGoesOn, u"PuOCH3", B::Right, "refused"},  // no Pu=O with the CH3 on the Pu
     {W::CopiesSharedOut, u"NNH(Ac)2", B::Right, "refused"}, // no AcN-NHAc
 };

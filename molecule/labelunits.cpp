@@ -260,11 +260,18 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
   }
   // Written towards its atom, an "(O)" or "(S)" with no atom before it to be on ("(MeO)(O)PO",
-  // first or after a bracket) is the next atom's: "P(O)", whose O written last then leads on.
+  // first or after a bracket) is the next atom's: "P(O)", whose O written last then leads on;
+  // but after brackets of one that hang on an S or P it is that atom's too ("S(O)(O)C").
+  const auto onSulfurOrPhosphorus = [&](size_t I) {
+    while (I > 0 && (raw[I - 1].Kind == TLabelUnit::Group || raw[I - 1].Kind == TLabelUnit::Rule) &&
+           raw[I - 1].Count <= 1)
+      --I;
+    return I > 0 && IsSulfurOrPhosphorus(raw[I - 1]);
+  };
   for (size_t i = 0; towards && i + 1 < raw.size(); ++i) {
     const TLabelUnit &g = raw[i], &a = raw[i + 1];
     if (g.Count <= 1 && IsChalcogenGroup(g) && (i == 0 || raw[i - 1].Kind != TLabelUnit::Atom) &&
-        IsBareUnit(a) && a.Pendants == 0)
+        !onSulfurOrPhosphorus(i) && IsBareUnit(a) && a.Pendants == 0)
       PendantOnNext(raw, i);
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written

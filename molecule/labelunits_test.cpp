@@ -58,6 +58,10 @@ TEST(LabelUnits, LeftWrittenReversed) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
     EXPECT_EQ(LeftWrittenReversed(text), reversed);
   }
+  // An "(O)" after brackets on an S or P is the S's or P's; with no atom before them it is the
+  // next atom's.
+  EXPECT_EQ(LeftWrittenReversed(u"(CH3)S(O)(O)CO"), u"COS(O)(O)(CH3)");
+  EXPECT_EQ(LeftWrittenReversed(u"(CH3O)(O)PO"), u"OP(O)(CH3O)");
 }
 
 // The units as split: kind, text and what is written on each atom.
