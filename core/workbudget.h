@@ -52,7 +52,9 @@ inline constexpr int64_t PerAtomCopied = 10;
 // bonding search, or looked at once a bonding is complete; an atom of a label molecule built,
 // or of two compared; a step of the last check.
 inline constexpr int64_t PerLabelChar = 10;
-// A rule looked for at a place in a label (the rules applied where its units start).
+// A rule compared with a place of a label, counted where the rule passes compare them (each
+// rule tried at each unit's start until one applies, a rule's tail checked against the rules,
+// each rule at each character for the check of two cuts).
 inline constexpr int64_t PerRuleLooked = 1;
 inline constexpr int64_t PerBondingAtom = 5;
 inline constexpr int64_t PerLabelAtomBuilt = 50;

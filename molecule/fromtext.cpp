@@ -92,11 +92,15 @@ struct TLabelOutcome {
   }
 };
 
-// What applying the rules Times times to a text of Size characters costs: every rule looked for
-// where each character starts, at Look a look.
-int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times,
-                   int64_t Look = WorkSteps::PerRuleLooked) {
-  return Rules ? Look * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1) : 0;
+// The rules the calling thread's label reading has paid for (PayRuleLooks).
+thread_local uint64_t RuleLooksPaid = 0;
+
+// Pays Budget for the rules compared with the label's places since the last payment, where the
+// passes made them (LabelRulesLooked): false once Budget has ended.
+bool PayRuleLooks(TWorkBudget& Budget) {
+  const uint64_t looked = LabelRulesLooked() - RuleLooksPaid;
+  RuleLooksPaid = LabelRulesLooked();
+  return Budget.Spend(WorkSteps::PerRuleLooked * int64_t(looked));
 }
 
 // The label with its sign taken off and the rules applied where its units start, each way
@@ -114,11 +118,13 @@ public:
     auto& [done, m] = Applied[Plain][Across][EndsTurned];
     if (!done) {
       done = true;
-      if (Rules && Budget.Spend(RulesPrice(Rules, Label().size(), 1)))
+      if (Rules)
         m = Rules->ChangeStrAtStartsMarked(LabelCut(), true, Across, Plain, TRuleKind::Formula,
                                            nullptr, EndsTurned);
-      else if (TLabelTokens t; LabelCut().All(t))
-        m = std::move(t);
+      if (!Rules || !PayRuleLooks(Budget)) {
+        m.reset();
+        if (TLabelTokens t; LabelCut().All(t)) m = std::move(t);
+      }
     }
     return m;
   }
@@ -175,8 +181,8 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   // Its own pass only where a compound rule starts the text (a look a rule at its start):
   // elsewhere it is the pass above.
   const bool endRuleFirst = !Plain && Applied.Rules && marked &&
-                            budget.Spend(RulesPrice(Applied.Rules, 1, 1)) &&
-                            Applied.Rules->CompoundRuleStarts(Applied.Label());
+                            Applied.Rules->CompoundRuleStarts(Applied.Label()) &&
+                            PayRuleLooks(budget);
   const std::optional<TLabelTokens> endsTurned =
       endRuleFirst ? Applied.Marked(false, false, true) : std::nullopt;
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
@@ -335,8 +341,8 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // Me and sBu); every rule is looked for where each character of the label starts (true once
   // the budget has ended, which the caller then answers).
   const auto cutTwoWays = [&] {
-    return !budget.Spend(RulesPrice(rules, applied.Label().size(), 1, WorkSteps::PerLabelChar)) ||
-           RulesCutTwoWays(applied.Label(), rules->RuleTexts());
+    const bool twoWays = RulesCutTwoWays(applied.Label(), rules->RuleTexts());
+    return !PayRuleLooks(budget) || twoWays;
   };
   if (r.Mol && IsRadical && rules && cutTwoWays()) return outcome();
   const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
@@ -344,9 +350,9 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   // signed label is compared with its sign, each way applied once more.
   const auto compound = [&] {
     if (applied.Sign == 0) return !SameText(applied.Marked(false, false), applied.Marked(true, false));
-    if (!budget.Spend(RulesPrice(rules, whole.Text.size(), 2))) return false;
-    return !SameText(rules->ChangeStrAtStartsMarked(whole, true),
-                     rules->ChangeStrAtStartsMarked(whole, true, false, true));
+    const bool differs = !SameText(rules->ChangeStrAtStartsMarked(whole, true),
+                                   rules->ChangeStrAtStartsMarked(whole, true, false, true));
+    return PayRuleLooks(budget) && differs;
   };
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
@@ -435,8 +441,11 @@ TLabelOutcome ReadChecked(const TLabelCut& Written, bool IsRadical, bool Alone, 
   const TLabelCut& spelled = CutOf(CountsSpelledOut(Part), Part, ownSpelled);
   TPlacedPositions placed;
   if (std::optional<TLabelRefusal> why = NamedRefusalOf(Part.Text, spelled, Rules, &placed))
-    return TLabelOutcome::RefusedFor(std::move(*why));
+    return PayRuleLooks(Budget) ? TLabelOutcome::RefusedFor(std::move(*why))
+                                : TLabelOutcome::OutOfBudget();
   const TLabelCut& text = PreparedLabel(spelled, Rules, true, ownText, &placed);
+  // The salt's, the species', the named refusals' and the meanings' passes.
+  if (!PayRuleLooks(Budget)) return TLabelOutcome::OutOfBudget();
   if (text.Text.empty() || text.Text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
   // A refusal of the reading names the part as written.
@@ -559,6 +568,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // the label's work does not count).
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   const uint64_t tokensBefore = LabelTokensLexed();
+  RuleLooksPaid = LabelRulesLooked();
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
   // while a test reorders the readings, nor before any rules are there to read under. A label
   // remembered pays what its reading cost, so that no answer depends on what was read before.

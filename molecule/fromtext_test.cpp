@@ -291,9 +291,9 @@ uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
 // an end group's rule first is applied turned round as well.
 constexpr int64_t TextPassesAtMost =
     2 + (32 + 2 * (2 + 2 + 32 + 32) + 1) + (16 + 2 * (2 + 2 + 16 + 16) + 1);
-// The ways the rules are applied to a label at most, each looking for every rule where each
-// character starts: as written, across a symbol, turned round (an end group's rule first), as
-// plain units, and a signed label's two compared with its sign.
+// The ways the rules are applied to a label at most, each comparing the rules where each unit
+// starts: as written, across a symbol, turned round (an end group's rule first), as plain units,
+// and a signed label's two compared with its sign.
 constexpr int64_t RuleWaysAtMost = 4 + 2;
 
 // A file's budget pays for every label read under it, in the Labels stage: what a label costs
@@ -2285,7 +2285,8 @@ namespace {
 
 // With the shipped rules loaded, each way of applying them to a label (as written, across an
 // element symbol, turned round, its plain units, and a signed label's two compared with its sign)
-// looks for every rule where each character starts (PerRuleLooked): a fragment not drawn as a group
+// compares every rule where each of its units starts (PerRuleLooked, none applying there, each
+// unit one character at least): a fragment not drawn as a group
 // (OH, NH2, CH3, NH3+) has them applied at least once, at most RuleWaysAtMost times, its text
 // passed over at least three times (as written, prepared, read) and at most TextPassesAtMost, and
 // bonds no way.
@@ -2309,10 +2310,10 @@ TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter
 
 namespace {
 
-// A group that reads is checked for rules that cut it two ways: every rule is looked for where
-// each character of its text starts (PerLabelChar a character, each rule and once more). An
-// atom's label is not checked, so one rule more that the label never holds costs the group
-// that much more than the atom, on top of what both pay to apply the rules.
+// A group that reads is checked for rules that cut it two ways: every rule is compared where
+// each character of its text starts (PerRuleLooked a rule and a character). An atom's label is
+// not checked, so one rule more that the label never holds costs the group that much more than
+// the atom at least, and no more than the rules' other ways a group is read may add.
 std::u16string ShippedRulesAndOneMore() { return ShippedExpandRulesText() + u"\r\nZqx (CH3)\r\n"; }
 
 TEST_F(ShippedExpandRules, TheCheckOfTwoCutsPaysEveryRuleAtEachCharacter) {
@@ -2339,7 +2340,9 @@ TEST_F(ShippedExpandRules, TheCheckOfTwoCutsPaysEveryRuleAtEachCharacter) {
     EXPECT_EQ(ExpandRules()->Count(), shipped + 1);
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
-    EXPECT_EQ((group1 - group) - (atom1 - atom), WorkSteps::PerLabelChar * int64_t(label.size()));
+    const int64_t more = (group1 - group) - (atom1 - atom), size = int64_t(label.size());
+    EXPECT_GE(more, WorkSteps::PerRuleLooked * size);
+    EXPECT_LE(more, (RuleWaysAtMost + 1) * WorkSteps::PerRuleLooked * size);
   }
 }
 

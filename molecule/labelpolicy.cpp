@@ -448,9 +448,11 @@ bool SymbolThenChalcogen(const TLabelTokens& t) {
 
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
   if (!LabelPolicyOn(TLabelPolicy::RulesCutTwoWays)) return false;
-  // The lengths of the rules that start at each place, found by one look a rule a place (what
-  // the caller pays), sorted: then a place costs its own rules, not every pair of the list.
+  // The lengths of the rules that start at each place, found by one look a rule a place (counted
+  // for the caller to pay), sorted: then a place costs its own rules, not every pair of the
+  // list.
   std::vector<std::vector<size_t>> starts(Label.size() + 1);
+  AddRulesLooked(uint64_t(Label.size()) * RuleTexts.size());
   for (size_t p = 0; p < Label.size(); ++p) {
     std::vector<size_t>& here = starts[p];
     for (const std::u16string& r : RuleTexts)

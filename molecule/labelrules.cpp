@@ -57,6 +57,13 @@ std::u16string TSubStrItem::ChangeStr(std::u16string_view Text) const {
   return result;
 }
 
+namespace {
+thread_local uint64_t RulesLooked = 0;
+} // namespace
+
+uint64_t LabelRulesLooked() { return RulesLooked; }
+void AddRulesLooked(uint64_t N) { RulesLooked += N; }
+
 bool TSubStrings::Read(const std::u16string& FileName) {
   TStrColl lines;
   if (!lines.LoadTextFile(FileName)) return false;
@@ -158,6 +165,7 @@ const TSubStrItem* TSubStrings::MeaningsInUse(const TLabelCut& Text) const {
 }
 
 bool TSubStrings::CompoundRuleStarts(std::u16string_view Text) const {
+  RulesLooked += FItems.size();
   return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
     return I.Compound && I.Kind == TRuleKind::Formula && !I.FOrgStr.empty() &&
            Text.starts_with(I.FOrgStr);
@@ -165,6 +173,7 @@ bool TSubStrings::CompoundRuleStarts(std::u16string_view Text) const {
 }
 
 const TSubStrItem* TSubStrings::SpeciesNamed(std::u16string_view Text) const {
+  RulesLooked += FItems.size();
   const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
     return I.Kind == TRuleKind::Species && I.Written && I.FOrgStr == Text;
   });
@@ -197,6 +206,7 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
+      ++RulesLooked;
       if (I.FOrgStr.empty() || I.Kind == TRuleKind::Species || !rest.starts_with(I.FOrgStr))
         return false;
       const size_t end = At + I.FOrgStr.size();
@@ -213,6 +223,7 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
           after.empty() || (next && next->Kind != TLabelToken::Other))
         return true;
       return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
+        ++RulesLooked;
         return !J.FOrgStr.empty() && J.Kind != TRuleKind::Species && after.starts_with(J.FOrgStr);
       });
     });

@@ -43,6 +43,12 @@ struct TSubStrItem {
   std::u16string ChangeStr(std::u16string_view Text) const;
 };
 
+// The rules compared with a place of a label on the calling thread so far, by every pass of
+// the rules (the work a label's rules cost); AddRulesLooked counts those of a pass made
+// elsewhere.
+uint64_t LabelRulesLooked();
+void AddRulesLooked(uint64_t N);
+
 // The rules of one EXPAND.TXT in file order.
 class TSubStrings {
 public:
