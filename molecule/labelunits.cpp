@@ -275,11 +275,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       PendantOnNext(raw, i);
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
-  // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
+  // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy), and not after a bare
+  // carbon, whose carbonyl it may be ("BnOCOS": the thiocarbonate's C(O)S).
   for (size_t i = 0; towards && i + 1 < raw.size(); ++i)
     if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
         IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
-        (raw[i].Tok.Count > 0 || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2])))
+        (raw[i].Tok.Count > 0 || ((i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2])) &&
+                                  (i == 0 || !IsBareUnit(raw[i - 1], u"C", true)))))
       PendantOnNext(raw, i);
   // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
   // "Cl3COC": the C=O written from the left), never hung on the atom before.

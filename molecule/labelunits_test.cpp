@@ -62,6 +62,9 @@ TEST(LabelUnits, LeftWrittenReversed) {
   // next atom's.
   EXPECT_EQ(LeftWrittenReversed(u"(CH3)S(O)(O)CO"), u"COS(O)(O)(CH3)");
   EXPECT_EQ(LeftWrittenReversed(u"(CH3O)(O)PO"), u"OP(O)(CH3O)");
+  // A lone O before a last S after a bare carbon is no sulfinyl's: the carbon's carbonyl.
+  EXPECT_EQ(LeftWrittenReversed(u"(CH3)OCOS"), u"SCOO(CH3)");
+  EXPECT_EQ(LeftWrittenReversed(u"(CH3)OS"), u"SO(CH3)");
 }
 
 // The units as split: kind, text and what is written on each atom.
