@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 #include <utility>
 
 #include "core/zyxstr.h"
@@ -186,6 +187,10 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   const std::optional<TLabelTokens> endsTurned =
       endRuleFirst ? Applied.Marked(false, false, true) : std::nullopt;
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
+  // A sign written before an atom with its group ("+Me2SO") stays on that atom turned round:
+  // each text turned round with the sign so put, by the text turned round without it (nothing
+  // where the atom cannot take it).
+  std::map<std::u16string, TLabelTokens> signedTurned;
   std::vector<const TLabelTokens*> turnedFrom;
   if (!texts.empty() && marked) turnedFrom.push_back(&cut);
   if (!turnedFrom.empty() && endsTurned && TokensText(*endsTurned) != TokensText(cut))
@@ -217,6 +222,12 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
             if (std::any_of(texts.begin(), texts.end(), same) ||
                 std::any_of(reversed.begin(), reversed.end(), same))
               continue;
+            if (std::vector<TLabelUnit> signedUnits = units;
+                Applied.SignFirst && !signedTurned.contains(text) &&
+                ChargeAtomOfGroupWrittenFirst(signedUnits, Applied.Sign))
+              if (const auto t = ReversedUnits(signedUnits, deep, ways))
+                if (TLabelTokens w = WithoutMarks(*t); !w.empty())
+                  signedTurned.emplace(text, std::move(w));
             auto known = std::find_if(list.begin(), list.end(), same);
             if (known == list.end())
               list.emplace_back(std::move(r), penalty);
@@ -242,7 +253,18 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
       Texts = std::move(r);
     };
     for (TReadings* t : {&texts, &across}) charge(*t, Applied.SignFirst, false);
-    for (TReadings* t : {&reversed, &carbonyl}) charge(*t, false, !Applied.SignFirst);
+    for (TReadings* t : {&reversed, &carbonyl}) {
+      // Those charged as they were turned round kept so; the others charged here.
+      TReadings r, others;
+      for (auto& reading : *t)
+        if (const auto c = signedTurned.find(TokensText(reading.first)); c != signedTurned.end())
+          r.emplace_back(c->second, reading.second);
+        else
+          others.push_back(std::move(reading));
+      charge(others, false, !Applied.SignFirst);
+      for (auto& o : others) r.push_back(std::move(o));
+      *t = std::move(r);
+    }
   }
   if (ReadingOrderHook)
     for (auto* list : {&texts, &across, &reversed, &carbonyl}) {

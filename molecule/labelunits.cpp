@@ -606,6 +606,21 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   return r;
 }
 
+bool ChargeAtomOfGroupWrittenFirst(std::vector<TLabelUnit>& Units, char16_t Sign) {
+  if (Units.empty()) return false;
+  TLabelUnit& first = Units.front();
+  if (first.Kind != TLabelUnit::Atom || first.Before.empty() ||
+      (first.Before[0].Kind != TLabelUnit::Group && first.Before[0].Kind != TLabelUnit::Rule) ||
+      first.Tok.Kind != TLabelToken::Element || first.Tok.Charge != 0 || first.Tok.Count > 1)
+    return false;
+  const auto atom = std::find_if(first.Toks.begin(), first.Toks.end(), [&](const TLabelToken& t) {
+    return t.Kind == TLabelToken::Element && t.Symbol == first.Tok.Symbol;
+  });
+  if (atom == first.Toks.end() || atom->Charge != 0 || atom->Count > 1) return false;
+  first.Tok.Charge = atom->Charge = Sign == u'+' ? 1 : -1;
+  return true;
+}
+
 std::optional<TLabelTokens> WithChargeOnFirst(const TLabelTokens& T, char16_t Sign) {
   for (size_t k = 0; k < T.size(); ++k) {
     const TLabelToken& t = T[k];

@@ -112,6 +112,12 @@ char16_t TakeSign(TLabelTokens& Label, bool* Leading = nullptr);
 std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, bool FirstUnit = false,
                                        bool FirstCopy = false);
 
+// A sign written before a label whose first unit is an atom with a bracketed group or rule
+// written before it ("+Me3N", "+Me2SO"), put on that atom of Units: turned round, the group
+// follows the atom, which may then be no longer the last one before it ("SO(CH3)2"). False
+// where the first unit is no such atom, or it is charged or counted.
+bool ChargeAtomOfGroupWrittenFirst(std::vector<TLabelUnit>& Units, char16_t Sign);
+
 // A sign written before a label read as written put on its first atom other than hydrogen
 // ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a
 // count leaves it on the first copy. Nothing where that atom is charged already or there is none.
