@@ -401,17 +401,26 @@ public:
   // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
   // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
   std::u16string LabelRefusalReason(const TUnknownAtom& Atom) override {
-    return LabelRefusalText(Atom.Label, Atom.Bonds);
+    return LabelRefusalText(Atom.Label, Atom.Bonds, Atom.Refusal, Atom.GroupPlaces);
   }
   // Named by the structure's own record, whatever was read after it.
   TUnknownAtom UnknownAtom(const TSearchStructure& Mol) override {
     auto* mol = dynamic_cast<TMolecule*>(Mol.Working());
     if (!mol) return {};
-    auto named = [&Mol](const TAtom& A, std::u16string Label) {
+    auto named = [&Mol, mol](const TAtom& A, std::u16string Label) {
       const auto bonds =
           std::count_if(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) { return E.N > 0; });
-      return TUnknownAtom{std::move(Label), FileNumberOf(A), Mol.Record().V3000, Mol.Record().Name,
-                          int32_t(bonds)};
+      TUnknownAtom r{std::move(Label), FileNumberOf(A), Mol.Record().V3000, Mol.Record().Name,
+                     int32_t(bonds)};
+      // Named as its reading left it: the label is not read again.
+      if (const TExpandedLabels* labels = mol->ExpandedLabels(); labels && !A.LongName.empty())
+        if (const auto kept = labels->KeptLabel(A.LongName, mol->AtomLabelDrawnRight(A.Num))) {
+          if (kept->Refusal) r.Refusal = *kept->Refusal;
+          if (kept->Mol)
+            for (int32_t i = 1; i <= kept->Mol->AtomsCount(); ++i)
+              r.GroupPlaces += TrimStr(kept->Mol->GetName(i)) == u"R";
+        }
+      return r;
     };
     if (const TAtom* gas = BondedNobleGas(*mol))
       return named(*gas, TrimStr(AtomElement(gas)->Name));

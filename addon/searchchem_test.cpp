@@ -656,6 +656,48 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
 }
 
+// A label the reader refused is named as its reading left it, on the side it was drawn: the
+// refusal that names why, or the one place its group has to bond; nothing reads it again.
+TEST_F(SearchChemTest, ALabelsRefusalIsNamedFromItsReading) {
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
+  // Ethane with the label on its second carbon's right or on its first's left, or the label
+  // between the two carbons.
+  const std::vector<ctftest::TFileAtom> right = {{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}},
+                                        left = {{0, 0, "C"}, {1.5, 0, "C"}, {-1.5, 0, "R"}},
+                                        between = {{0, 0, "C"}, {1.5, 0, "R"}, {3, 0, "C"}};
+  const std::vector<ctftest::TFileBond> chain = {{1, 2}, {2, 3}}, onFirst = {{1, 2}, {1, 3}};
+  struct TCase {
+    const char* Name;
+    const std::vector<ctftest::TFileAtom>& Atoms;
+    const std::vector<ctftest::TFileBond>& Bonds;
+    int32_t At; // the labelled atom
+    const char* Label;
+    std::optional<TLabelPolicy> Named;
+    int32_t Places;
+  } const cases[] = {
+      {"Ns drawn right", right, chain, 3, "Ns", TLabelPolicy::TwoMeanings, 0},
+      {"Ns drawn left", left, onFirst, 3, "Ns", TLabelPolicy::TwoMeanings, 0},
+      {"Hept as a linker", between, chain, 2, "Hept", std::nullopt, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = ctftest::MolFile2000(
+        c.Atoms, c.Bonds, "A    " + std::to_string(c.At) + "\n" + c.Label + "\n",
+        ctftest::V2000Header("label", "  toolkit"));
+    const TSearchStructure mol = Chem->ReadStructure(TestFile("searchchem_refusal.mol", file));
+    ASSERT_TRUE(mol);
+    const TUnknownAtom atom = Chem->UnknownAtom(mol);
+    EXPECT_EQ(atom.Label, plat::Utf8ToUtf16(c.Label));
+    EXPECT_EQ(atom.Refusal ? std::optional<TLabelPolicy>(atom.Refusal->Policy) : std::nullopt,
+              c.Named);
+    EXPECT_EQ(atom.GroupPlaces, c.Places);
+    const uint64_t lexed = LabelTokensLexed();
+    EXPECT_FALSE(Chem->LabelRefusalReason(atom).empty());
+    EXPECT_EQ(LabelTokensLexed(), lexed) << "read again";
+  }
+}
+
 // Each site of the search pays by the price list, in its own kind: the file read by its bytes;
 // a multiple group's copies by the atoms drawn out, before they are (the drawn-out molecule
 // made for the search, then the structure expanded from it); each name by its atoms; the

@@ -90,20 +90,14 @@ std::u16string LabelIsotopeRefusal(const TMolecule& Expanded, const TMolecule& D
                      AtomSymbol(Expanded, n), IntStr(Expanded.AtomPtr(n - 1)->Isotope));
 }
 
-std::u16string LabelRefusalText(const std::u16string& Label, int32_t Bonds) {
+std::u16string LabelRefusalText(const std::u16string& Label, int32_t Bonds,
+                                const std::optional<TLabelRefusal>& why, int32_t GroupPlaces) {
   auto text = [](int32_t Id, std::vector<TVarValue> Args) {
     return FormatPercentArgs(plat::LoadResString(Id), std::move(Args));
   };
-  const std::optional<TLabelRefusal> why = NamedLabelRefusal(Label);
   if (!why) {
     // A group read with its one attachment on an atom bonded to more: no place for the rest.
-    if (Bonds < 2 || !LabelMoleculeHook || Label.size() > MaxLabelText) return {};
-    TOffFileBudget budget;
-    const std::unique_ptr<TMolecule> group = LabelMoleculeHook(Label, budget);
-    if (!group) return {};
-    int32_t places = 0;
-    for (int32_t i = 1; i <= group->AtomsCount(); ++i) places += TrimStr(group->GetName(i)) == u"R";
-    if (places != 1) return {};
+    if (Bonds < 2 || GroupPlaces != 1) return {};
     return text(IDS_SEARCH_LABEL_ONE_PLACE, {TVarValue(Label), TVarValue(IntStr(Bonds))});
   }
   switch (why->Policy) {

@@ -4,8 +4,11 @@
 // library does not name (hydrogen past tritium, which the key would leave out and the formula
 // count). Each is a file that names two compounds, or none, where other programs read one.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "molecule/labelpolicy.h"
 
 class TMolecule;
 class TWorkBudget;
@@ -19,9 +22,10 @@ std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget& Budget);
 // its labels read, its Exp2Org mapping back to Drawn) whose mass number no isotope of its
 // element has, named by the line of the atom the label is drawn on; empty where there is none.
 std::u16string LabelIsotopeRefusal(const TMolecule& Expanded, const TMolecule& Drawn);
-// Why the label reader names no group for Label where it refuses it by name, in the words of
-// the search's messages ("(S)-" is a stereo descriptor ..., "Ns" names more than one group in
-// common use: pNs, oNs), or where its group has one place to bond and its atom is bonded to
-// Bonds atoms, more than one ("Hept" drawn as a linker); empty where it refuses it otherwise,
-// or reads it.
-std::u16string LabelRefusalText(const std::u16string& Label, int32_t Bonds = 0);
+// Why the label reader names no group for Label, in the words of the search's messages, from
+// what its reading gave: the refusal that names why (Why: "(S)-" is a stereo descriptor ...,
+// "Ns" names more than one group in common use: pNs, oNs), or a group with one place to bond
+// (GroupPlaces) on an atom bonded to Bonds atoms, more than one ("Hept" drawn as a linker);
+// empty otherwise.
+std::u16string LabelRefusalText(const std::u16string& Label, int32_t Bonds,
+                                const std::optional<TLabelRefusal>& Why, int32_t GroupPlaces);

@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/workbudget.h"
 #include "core/zyxsys.h"
+#include "molecule/labelpolicy.h"
 #include "platform/msgbox.h"
 
 // The record of a file a structure was read from, as its refusals name it.
@@ -79,6 +81,10 @@ struct TUnknownAtom {
   bool V3000 = false;
   std::u16string Record; // the name of its record; empty for a record without one
   int32_t Bonds = 0;     // the atoms it is bonded to
+  // As its label's reading left it: the refusal that names why, and the places the group it
+  // was read as has for bonds (0: not read as a group).
+  std::optional<TLabelRefusal> Refusal = std::nullopt;
+  int32_t GroupPlaces = 0;
 };
 
 class TSearchChemistry {

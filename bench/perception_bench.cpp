@@ -19,7 +19,8 @@ namespace {
 
 constexpr int32_t MoleculeCount = 300;
 
-std::unique_ptr<TMolecule> Carboxyl(std::u16string_view Label, TWorkBudget&) {
+std::unique_ptr<TMolecule> Carboxyl(std::u16string_view Label, TWorkBudget&,
+                                    std::optional<TLabelRefusal>*) {
   if (Label != u"COOH") return nullptr;
   return BuildMol({{u"R"}, {u"C"}, {u"O"}, {u"O", 1}}, "1-2 2=3 2-4");
 }

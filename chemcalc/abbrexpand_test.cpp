@@ -18,7 +18,8 @@ namespace {
 using cleantest::Dist;
 
 // "COOH" and "OMe" with their attachment point "R " first; "NoR" without one.
-std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label, TWorkBudget&) {
+std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label, TWorkBudget&,
+                                      std::optional<TLabelRefusal>*) {
   if (Label == u"COOH")
     return MakeMol({u"R ", u"C ", u"O ", u"O "},
                    {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});

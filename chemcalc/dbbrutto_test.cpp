@@ -134,9 +134,10 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
 TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
   plat::test::TScopedSet atomHook(
       AtomLabelMolHook, [](TMolecule*, int32_t, TWorkBudget&) -> TMolecule* { return nullptr; });
-  plat::test::TScopedSet labelHook(LabelMoleculeHook, [](std::u16string_view, TWorkBudget&) {
-    return std::unique_ptr<TMolecule>();
-  });
+  plat::test::TScopedSet labelHook(
+      LabelMoleculeHook, [](std::u16string_view, TWorkBudget&, std::optional<TLabelRefusal>*) {
+        return std::unique_ptr<TMolecule>();
+      });
   auto phenyl = BenzeneWithH();
   phenyl->SetNh(1, 0);
   phenyl->AddAtom(u"C")->nH = 0;

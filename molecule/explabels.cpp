@@ -19,7 +19,7 @@ TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, std::unique_p
 TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, TWorkBudget& Budget)
     : FLabel(aLabel) {
   const int64_t before = Budget.Used();
-  FMol = CreateMoleculeFromLabel(FLabel, Budget);
+  FMol = CreateMoleculeFromLabel(FLabel, Budget, &Refusal);
   Work.PaidBy(Budget, before);
 }
 
@@ -28,12 +28,16 @@ std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::CreateCopy(const TExpand
   r->FLabel = Item.FLabel;
   if (Item.FMol) r->FMol = TMolecule::MakeCopy(Item.FMol.get());
   r->Work = Item.Work;
+  r->Refusal = Item.Refusal;
   return r;
 }
 
-std::unique_ptr<TMolecule> TExpandedLabelItem::CreateMoleculeFromLabel(std::u16string_view ALabel,
-                                                                       TWorkBudget& Budget) {
-  std::unique_ptr<TMolecule> m = LabelMoleculeHook ? LabelMoleculeHook(ALabel, Budget) : nullptr;
+std::unique_ptr<TMolecule>
+TExpandedLabelItem::CreateMoleculeFromLabel(std::u16string_view ALabel, TWorkBudget& Budget,
+                                            std::optional<TLabelRefusal>* Why) {
+  if (Why) Why->reset();
+  std::unique_ptr<TMolecule> m =
+      LabelMoleculeHook ? LabelMoleculeHook(ALabel, Budget, Why) : nullptr;
   if (!m) return nullptr;
   for (TAtom* a : *m) a->HasNoCoord = true;
   m->ClearAllAtomMarks();
@@ -101,8 +105,8 @@ void TExpandedLabels::CopyFrom(const TExpandedLabels* Labels) {
   for (TExpandedLabelItem* item : *Labels)
     if (item) InsertOrFree(ToItem(TExpandedLabelItem::CreateCopy(*item).release()));
   for (const auto& [label, kept] : Labels->FRightDrawn)
-    FRightDrawn.emplace(
-        label, TRightDrawn{kept.Mol ? TMolecule::MakeCopy(kept.Mol.get()) : nullptr, kept.Work});
+    FRightDrawn.emplace(label, TRightDrawn{kept.Mol ? TMolecule::MakeCopy(kept.Mol.get()) : nullptr,
+                                           kept.Work, kept.Refusal});
 }
 
 std::unique_ptr<TExpandedLabels> TExpandedLabels::Load(TBaseStream& S) {
@@ -143,14 +147,15 @@ TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value, TWorkBud
   if (auto it = FRightDrawn.find(Value); it != FRightDrawn.end())
     return HandLabelTo(it->second.Work, Budget) ? it->second.Mol.get() : nullptr;
   const int64_t before = Budget.Used();
-  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value, Budget);
+  std::optional<TLabelRefusal> why;
+  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value, Budget, &why);
   if (m) {
     for (TAtom* a : *m) a->HasNoCoord = true;
     m->ClearAllAtomMarks();
   }
   // A label the file's budget ran out on is no answer about the label: not kept.
   if (!m && Budget.Spent()) return nullptr;
-  TRightDrawn kept{std::move(m), {}};
+  TRightDrawn kept{std::move(m), {}, std::move(why)};
   kept.Work.PaidBy(Budget, before);
   return FRightDrawn.emplace(std::u16string(Value), std::move(kept)).first->second.Mol.get();
 }
@@ -165,6 +170,18 @@ TMolecule* TExpandedLabels::GetMol(std::u16string_view Value, TWorkBudget& Budge
   TExpandedLabelItem* kept = item.release();
   Insert(kept);
   return kept->FMol.get();
+}
+
+std::optional<TExpandedLabels::TKeptLabel> TExpandedLabels::KeptLabel(std::u16string_view Value,
+                                                                      bool DrawnRight) const {
+  if (DrawnRight && RightLabelMoleculeHook) {
+    const auto it = FRightDrawn.find(Value);
+    if (it == FRightDrawn.end()) return std::nullopt;
+    return TKeptLabel{it->second.Mol.get(), &it->second.Refusal};
+  }
+  const TExpandedLabelItem* item = FindItem(Value);
+  if (!item) return std::nullopt;
+  return TKeptLabel{item->FMol.get(), &item->Refusal};
 }
 
 TExpandedLabelItem* TExpandedLabels::FindItem(std::u16string_view Label) const {

@@ -10,13 +10,16 @@
 
 #include "core/coll.h"
 #include "core/workbudget.h"
+#include "molecule/labelpolicy.h"
 #include "molecule/moleculs.h"
 
 // The molecule a label stands for (the radical base, then the condensed-formula reader);
 // filled by those modules. Empty: no molecule for any label. Its reading is paid from Budget,
-// the caller's (the file's on the search).
+// the caller's (the file's on the search). Refused by a policy that names why, the refusal in
+// Why (where given), as the reader gave it.
 using TLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label,
-                                                          TWorkBudget& Budget);
+                                                          TWorkBudget& Budget,
+                                                          std::optional<TLabelRefusal>* Why);
 inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
 
 // Where a label is drawn beside the atom it is bonded to. Drawn to the right it is written
@@ -25,7 +28,8 @@ inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
 enum class TLabelSide { Unknown, Right };
 // The molecule of a label drawn to the right of its atom; filled with LabelMoleculeHook.
 using TRightLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label,
-                                                               TWorkBudget& Budget);
+                                                               TWorkBudget& Budget,
+                                                               std::optional<TLabelRefusal>* Why);
 inline TRightLabelMoleculeHook RightLabelMoleculeHook = nullptr;
 
 class TExpandedLabelItem : public TBaseObject {
@@ -38,9 +42,10 @@ public:
   // The label and a copy of the molecule, with what its reading cost.
   static std::unique_ptr<TExpandedLabelItem> CreateCopy(const TExpandedLabelItem& Item);
   // The molecule for the label, with HasNoCoord set and the marks cleared; nil when none. Paid
-  // from Budget.
-  static std::unique_ptr<TMolecule> CreateMoleculeFromLabel(std::u16string_view ALabel,
-                                                            TWorkBudget& Budget);
+  // from Budget; the reader's refusal in Why (where given).
+  static std::unique_ptr<TMolecule>
+  CreateMoleculeFromLabel(std::u16string_view ALabel, TWorkBudget& Budget,
+                          std::optional<TLabelRefusal>* Why = nullptr);
   // A set chunk with flag bit 0 (a molecule follows) and bit 2 (a UTF-8 copy of the label
   // follows). A molecule that fails to load leaves FMol nil; the failure does not escape.
   static std::unique_ptr<TExpandedLabelItem> Load(TBaseStream& S);
@@ -56,6 +61,8 @@ public:
   std::u16string FLabel;
   // What reading the label cost, and the budget that paid (none for a label loaded or given).
   TKeptWork Work;
+  // Refused by a policy that names why, as its reading gave it (none for a label loaded).
+  std::optional<TLabelRefusal> Refusal;
 
 private:
   TExpandedLabelItem() = default;
@@ -88,6 +95,13 @@ public:
   // hook.
   TMolecule* GetRightDrawnMol(std::u16string_view Value, TWorkBudget& Budget);
   TExpandedLabelItem* FindItem(std::u16string_view Label) const;
+  // A label as its reading left it, read on its side (DrawnRight as GetRightDrawnMol): its
+  // molecule (nil: none) and its refusal; nothing where it was not read. Reads nothing.
+  struct TKeptLabel {
+    const TMolecule* Mol = nullptr;
+    const std::optional<TLabelRefusal>* Refusal = nullptr;
+  };
+  std::optional<TKeptLabel> KeptLabel(std::u16string_view Value, bool DrawnRight) const;
 
   void* GetItem(TBaseStream& S) override;
   void PutItem(TBaseStream& S, void* Item) override;
@@ -99,6 +113,7 @@ private:
   struct TRightDrawn {
     std::unique_ptr<TMolecule> Mol;
     TKeptWork Work;
+    std::optional<TLabelRefusal> Refusal;
   };
   std::map<std::u16string, TRightDrawn, std::less<>> FRightDrawn;
 };

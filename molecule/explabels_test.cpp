@@ -19,7 +19,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Builds "Me" as one carbon with a mark set; counts the look-ups.
 int gLookups = 0;
-std::unique_ptr<TMolecule> TestLabelMolecule(std::u16string_view Label, TWorkBudget&) {
+std::unique_ptr<TMolecule> TestLabelMolecule(std::u16string_view Label, TWorkBudget&,
+                                             std::optional<TLabelRefusal>*) {
   ++gLookups;
   if (Label != u"Me") return nullptr;
   auto m = MakeMol({u"C"}, {});

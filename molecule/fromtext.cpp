@@ -555,22 +555,6 @@ TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide 
 
 } // namespace
 
-std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
-  if (Label.size() > MaxLabelText) return std::nullopt;
-  // As its reading gave it, on either side; a label not read under these rules is read now.
-  if (const std::shared_ptr<TLoadedRules> loaded = LoadedRules()) {
-    std::optional<TLabelRefusal> kept;
-    if (loaded->Memo.FindBonded(Label, kept) != TLabelMemo::TFound::No) return kept;
-  }
-  TOffFileBudget budget;
-  std::optional<TLabelRefusal> why;
-  try {
-    TFromTextMolecule::Create(Label, true, TLabelSide::Unknown, budget, &why);
-  } catch (const EFail&) {
-  }
-  return why;
-}
-
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
                                                              TLabelSide Side, TWorkBudget& budget,
                                                              std::optional<TLabelRefusal>* Why) {

@@ -47,12 +47,13 @@ public:
   // label's own steps did is not kept (the next call reads the label again). Any other exception
   // (out of memory, a fault of the program) leaves as itself and is not kept.
   //
-  // Marks and ions. A label NamedLabelRefusal names is refused ("(S)-CH(OH)Me", "C15N", "Ns").
-  // A mass number before its atom is its isotope ("13CH3", "CH(18F)2"; below the atomic number,
-  // "3CH3", nothing reads); a ring position goes on the label's one C6H4 (RingPositionsPlaced).
-  // Ions written after a blank are a salt ("NMe3+ I-", "I- Me3N+", a salt's rule "BF3K"): one
-  // part is read bonded to the atom, each other as a species of its own (IsRadical only), all in
-  // the one molecule; where no part or two bond, or a part reads neither way, it is refused.
+  // Marks and ions. A label refused by a policy that names why gives that refusal in Why
+  // ("(S)-CH(OH)Me", "C15N", "Ns"). A mass number before its atom is its isotope ("13CH3",
+  // "CH(18F)2"; below the atomic number, "3CH3", nothing reads); a ring position goes on the
+  // label's one C6H4 (RingPositionsPlaced). Ions written after a blank are a salt ("NMe3+ I-", "I-
+  // Me3N+", a salt's rule "BF3K"): one part is read bonded to the atom, each other as a species of
+  // its own (IsRadical only), all in the one molecule; where no part or two bond, or a part reads
+  // neither way, it is refused.
   //
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start, as
   // ChangeStrAtStartsMarked says (never at an O written on an S or P: "SOMe"), also from the
@@ -104,14 +105,6 @@ public:
   // atom, which counts as its first neighbour.
   void ConvertSpecials(bool FirstHasRadical);
 };
-
-// The refusal Create gave Label bonded to its atom by name, under the loaded rules: a stereo
-// descriptor before it, a number that may be a count or a mass number, an abbreviation of
-// several meanings, a ring position with no ring to go on, a benzene ring with its groups
-// placed nowhere; nothing where its refusal (if it is refused) is another. Each part of a salt
-// is looked at. The reader's own refusal, kept with its reading: a label read before under
-// these rules is not read again.
-std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label);
 
 // The work of the last label the calling thread gave to Create, counted so that a test
 // needs no clock.

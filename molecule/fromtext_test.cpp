@@ -25,6 +25,7 @@
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
 #include "molecule/labelgrammar_testutil.h"
+#include "molecule/labels_testutil.h"
 #include "molecule/radicals.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
@@ -1049,7 +1050,7 @@ void ExpectRuleRead(const std::string& Name, const std::string& Group) {
       continue;
     }
     ExpectLabelRead(plat::Utf8ToUtf16(Name), side, nullptr);
-    const std::optional<TLabelRefusal> why = NamedLabelRefusal(plat::Utf8ToUtf16(Name));
+    const std::optional<TLabelRefusal> why = LabelRefusalOf(plat::Utf8ToUtf16(Name));
     ASSERT_TRUE(why.has_value());
     EXPECT_EQ(why->Policy, TLabelPolicy::TwoMeanings);
     EXPECT_EQ(why->Mark, plat::Utf8ToUtf16(Name));
@@ -1304,22 +1305,18 @@ TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) 
       if (side == TLabelSide::Right && !c.RightToo) continue;
       SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
       ExpectLabelRead(c.Label, side, c.Bonds);
-      // The reader's own refusal, named as it refused; asked again, named from that reading
+      // The reader's own refusal, named as it refused; asked again, the same from that reading
       // without a second one.
-      std::optional<TLabelRefusal> read;
-      try {
-        TFromTextMolecule::Create(c.Label, true, side, TCallBudget(), &read);
-      } catch (const EFail&) {
-      }
+      const std::optional<TLabelRefusal> read = LabelRefusalOf(c.Label, side);
       EXPECT_EQ(read ? std::optional<TLabelPolicy>(read->Policy) : std::nullopt, c.Named);
       const uint64_t lexed = LabelTokensLexed();
-      const std::optional<TLabelRefusal> why = NamedLabelRefusal(c.Label);
+      const std::optional<TLabelRefusal> why = LabelRefusalOf(c.Label, side);
       EXPECT_EQ(why ? std::optional<TLabelPolicy>(why->Policy) : std::nullopt, c.Named);
       EXPECT_EQ(LabelTokensLexed(), lexed) << "read again";
     }
-  // A label not read before is read to name its refusal, as the reader names it.
+  // Under rules loaded afresh, read again and named as before.
   FreeExpandRules();
-  const std::optional<TLabelRefusal> unread = NamedLabelRefusal(u"C6H3Cl2");
+  const std::optional<TLabelRefusal> unread = LabelRefusalOf(u"C6H3Cl2");
   ASSERT_TRUE(unread.has_value());
   EXPECT_EQ(unread->Policy, TLabelPolicy::BenzenePlaces);
   EXPECT_EQ(unread->Mark, u"C6H3");

@@ -22,28 +22,6 @@ void TLabelMemo::Keep(const TLabelReadingKey& Key, TEntry Entry) {
   FAnswers[Key] = std::move(Entry);
 }
 
-TLabelMemo::TFound TLabelMemo::FindBonded(std::u16string_view Label,
-                                          std::optional<TLabelRefusal>& Out) const {
-  const TLabelReadingKey like = TLabelReadingKey::Of(Label, true, TLabelSide::Unknown);
-  std::lock_guard lock(FLock);
-  TFound found = TFound::No;
-  // The entries of one label lie together, ordered by the key's fields after the text.
-  for (auto it = FAnswers.lower_bound(TLabelReadingKey{like.Label});
-       it != FAnswers.end() && it->first.Label == like.Label; ++it) {
-    const TLabelReadingKey& k = it->first;
-    if (!k.IsRadical || k.RadicalCharge != like.RadicalCharge ||
-        k.AromaInCompare != like.AromaInCompare || k.FormulaInCompare != like.FormulaInCompare)
-      continue;
-    if (it->second.Mol) {
-      found = TFound::Answer;
-      continue;
-    }
-    Out = it->second.Refusal;
-    return TFound::Refused;
-  }
-  return found;
-}
-
 size_t TLabelMemo::Size() const {
   std::lock_guard lock(FLock);
   return FAnswers.size();

@@ -44,10 +44,6 @@ public:
   enum class TFound { No, Answer, Refused };
   // Answer or Refused: the entry kept in Out.
   TFound Find(const TLabelReadingKey& Key, TEntry& Out) const;
-  // The reading of Label bonded to its atom on the calling thread's parameters, whichever side
-  // it was drawn on (the refusals that name why do not depend on the side): Refused with its
-  // refusal in Out, Answer where one side read it, No where it was not read.
-  TFound FindBonded(std::u16string_view Label, std::optional<TLabelRefusal>& Out) const;
   // Keeps an answer or the reader's own refusal, with what it cost. Never a refusal because
   // another's budget ended: the caller keeps only what the text alone decides.
   void Keep(const TLabelReadingKey& Key, TEntry Entry);

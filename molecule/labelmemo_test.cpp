@@ -52,31 +52,6 @@ protected:
   plat::test::TScopedSet<TLabelReadingHook> FReading{LabelReadingHook};
 };
 
-// A label's bonded readings, whichever side they were drawn on, name its refusal; another
-// thread's parameters, or a reading not bonded to its atom, name nothing.
-TEST(LabelMemo, FindsABondedReadingOnEitherSide) {
-  TLabelMemo memo;
-  std::optional<TLabelRefusal> why;
-  const TLabelReadingKey left = TLabelReadingKey::Of(u"Ns", true, TLabelSide::Unknown);
-  EXPECT_EQ(memo.FindBonded(u"Ns", why), TLabelMemo::TFound::No);
-  TLabelReadingKey alone = left;
-  alone.IsRadical = false;
-  memo.Keep(alone, {nullptr, 1, TLabelRefusal{TLabelPolicy::TwoMeanings, u"Ns", {}}});
-  EXPECT_EQ(memo.FindBonded(u"Ns", why), TLabelMemo::TFound::No);
-  TLabelReadingKey right = left;
-  right.Side = TLabelSide::Right;
-  memo.Keep(right, {nullptr, 1, TLabelRefusal{TLabelPolicy::TwoMeanings, u"Ns", {u"pNs", u"oNs"}}});
-  ASSERT_EQ(memo.FindBonded(u"Ns", why), TLabelMemo::TFound::Refused);
-  ASSERT_TRUE(why.has_value());
-  EXPECT_EQ(why->Detail, (std::vector<std::u16string>{u"pNs", u"oNs"}));
-  EXPECT_EQ(memo.FindBonded(u"N", why), TLabelMemo::TFound::No) << "another label";
-  TLabelReadingKey other = left;
-  other.Label = u"OMe";
-  other.RadicalCharge = left.RadicalCharge + 1;
-  memo.Keep(other, {nullptr, 1, std::nullopt});
-  EXPECT_EQ(memo.FindBonded(u"OMe", why), TLabelMemo::TFound::No) << "another marker";
-}
-
 TEST(LabelMemo, KeepsAtMostItsBound) {
   TLabelMemo memo;
   TLabelMemo::TEntry out;

@@ -148,7 +148,7 @@ TEST_F(LabelPolicyTable, EachRowMovedToAnotherStageLeavesItsCase) {
   {
     TLabelPolicyMove moved(TLabelPolicy::TwoMeanings, TLabelStage::Prepared);
     EXPECT_EQ(Read(u"Ns", Right), "refused");
-    const std::optional<TLabelRefusal> why = NamedLabelRefusal(u"Ns");
+    const std::optional<TLabelRefusal> why = LabelRefusalOf(u"Ns");
     ASSERT_TRUE(why.has_value());
     EXPECT_EQ(why->Policy, TLabelPolicy::TwoMeanings);
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ namespace fromtexttest {
 // label reader's tests.
 std::string CanonicalBonds(const TMolecule& M);
 } // namespace fromtexttest
+
+// The refusal the reader gives Label bonded to its atom, drawn Side, where a policy names why.
+inline std::optional<TLabelRefusal> LabelRefusalOf(std::u16string_view Label,
+                                                   TLabelSide Side = TLabelSide::Unknown) {
+  std::optional<TLabelRefusal> why;
+  try {
+    TFromTextMolecule::Create(Label, true, Side, TCallBudget(), &why);
+  } catch (const EFail&) {
+  }
+  return why;
+}
 
 class ShippedLabelRulesTest : public testing::Test {
 protected:

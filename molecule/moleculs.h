@@ -972,6 +972,9 @@ public:
   // number, no label or a Markush mass sub-name. A label read now is paid from Budget; one read
   // before, as the label list hands it (TExpandedLabels::GetMol).
   TMolecule* GetAtomLabelMol(int32_t N, TWorkBudget& Budget);
+  // Atom N's label is drawn to the right of the one atom it is bonded to, and so read as
+  // written only (TExpandedLabels::GetRightDrawnMol).
+  bool AtomLabelDrawnRight(int32_t N) const;
   // Appends a copy of Mol's atoms whose Num is not 0 with its add data; Old2New (when given)
   // receives Mol's atoms' new numbers (0 for those left out). False for nil or empty Mol.
   virtual bool AddFragment(TMolecule* Mol, TDynInt32Array* Old2New);

@@ -435,17 +435,21 @@ TMolecule* TMolecule::GetAtomLabelMol(int32_t N, TWorkBudget& Budget) {
   const TAtom* a = AtomOf(N);
   if (!a || TrimStr(a->LongName).empty()) return nullptr;
   if (MarkushMassSubNameHook && MarkushMassSubNameHook(a->LongName)) return nullptr;
-  // A label drawn to the right of the one atom it is bonded to is read as written only.
+  if (AtomLabelDrawnRight(N))
+    return GetExpandedLabelsCreate()->GetRightDrawnMol(a->LongName, Budget);
+  return GetExpandedLabelsCreate()->GetMol(a->LongName, Budget);
+}
+
+bool TMolecule::AtomLabelDrawnRight(int32_t N) const {
+  const TAtom* a = AtomOf(N);
+  if (!a || a->HasNoCoord) return false;
   int32_t partner = 0, bonds = 0;
   for (const TNeighbour& e : a->NB)
     if (e.N > 0) partner = e.N, ++bonds;
-  if (bonds == 1 && !a->HasNoCoord)
-    if (const TAtom* p = AtomOf(partner); p && !p->HasNoCoord) {
-      const int64_t dx = int64_t(a->X) - p->X, dy = int64_t(a->Y) - p->Y;
-      if (dx > 0 && dx > (dy < 0 ? -dy : dy))
-        return GetExpandedLabelsCreate()->GetRightDrawnMol(a->LongName, Budget);
-    }
-  return GetExpandedLabelsCreate()->GetMol(a->LongName, Budget);
+  const TAtom* p = bonds == 1 ? AtomOf(partner) : nullptr;
+  if (!p || p->HasNoCoord) return false;
+  const int64_t dx = int64_t(a->X) - p->X, dy = int64_t(a->Y) - p->Y;
+  return dx > 0 && dx > (dy < 0 ? -dy : dy);
 }
 
 bool TMolecule::HasExpandableLabels() {

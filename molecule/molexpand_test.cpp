@@ -24,7 +24,8 @@
 namespace {
 
 // "COOH" is R-C(=O)-OH; "NoR" is a group without an attachment atom.
-std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label, TWorkBudget&) {
+std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label, TWorkBudget&,
+                                      std::optional<TLabelRefusal>*) {
   if (Label == u"COOH") {
     auto m = MakeMol({u"R", u"C", u"O", u"O"}, {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
     m->SetNh(4, 1);

@@ -219,7 +219,8 @@ TEST(MolSubstrBonds, PlainBondRule) {
 }
 
 // "COOH" is R-C(=O)-OH.
-std::unique_ptr<TMolecule> Carboxyl(std::u16string_view Label, TWorkBudget&) {
+std::unique_ptr<TMolecule> Carboxyl(std::u16string_view Label, TWorkBudget&,
+                                    std::optional<TLabelRefusal>*) {
   if (Label != u"COOH") return nullptr;
   auto m = MakeMol({u"R", u"C", u"O", u"O"}, {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
   m->SetNh(4, 1);

@@ -341,7 +341,9 @@ std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel) {
 }
 
 std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side,
-                                                 TWorkBudget& Budget) {
+                                                 TWorkBudget& Budget,
+                                                 std::optional<TLabelRefusal>* Why) {
+  if (Why) Why->reset();
   std::unique_ptr<TMolecule> m;
   try {
     m = UserRadicalMolecule(aLabel);
@@ -350,7 +352,7 @@ std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLa
   }
   if (m) return m;
   try {
-    return TFromTextMolecule::Create(aLabel, true, Side, Budget);
+    return TFromTextMolecule::Create(aLabel, true, Side, Budget, Why);
   } catch (const EFail&) {
     return nullptr;
   }
@@ -359,11 +361,13 @@ std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLa
 void InitRadicals() {
   if (RadicalsStarts++ != 0) return;
   // The reading is paid from the budget the label list is given.
-  LabelMoleculeHook = [](std::u16string_view L, TWorkBudget& Budget) {
-    return MoleculeFromLabelText(L, TLabelSide::Unknown, Budget);
+  LabelMoleculeHook = [](std::u16string_view L, TWorkBudget& Budget,
+                         std::optional<TLabelRefusal>* Why) {
+    return MoleculeFromLabelText(L, TLabelSide::Unknown, Budget, Why);
   };
-  RightLabelMoleculeHook = [](std::u16string_view L, TWorkBudget& Budget) {
-    return MoleculeFromLabelText(L, TLabelSide::Right, Budget);
+  RightLabelMoleculeHook = [](std::u16string_view L, TWorkBudget& Budget,
+                              std::optional<TLabelRefusal>* Why) {
+    return MoleculeFromLabelText(L, TLabelSide::Right, Budget, Why);
   };
 }
 

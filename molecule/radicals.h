@@ -139,9 +139,11 @@ TRadicalsBase* UserRadicals();
 // when there is none.
 std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel);
 // The user radical, else the label read as a condensed formula, paid from Budget (the file's
-// on the search, the caller's off it); nil when neither gives a molecule.
+// on the search, the caller's off it); nil when neither gives a molecule, the reader's
+// refusal then in Why (where given).
 std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side,
-                                                 TWorkBudget& Budget);
+                                                 TWorkBudget& Budget,
+                                                 std::optional<TLabelRefusal>* Why = nullptr);
 
 // Start-up installs MoleculeFromLabelText as the label-to-molecule source; shut-down frees
 // the user list.
