@@ -187,10 +187,10 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   const std::optional<TLabelTokens> endsTurned =
       endRuleFirst ? Applied.Marked(false, false, true) : std::nullopt;
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
-  // A sign written before an atom with its group ("+Me2SO") stays on that atom turned round:
+  // A sign written before an atom with its group ("+Me3N") stays on that atom turned round:
   // each text turned round with the sign so put, by the text turned round without it (nothing
   // where the atom cannot take it).
-  std::map<std::u16string, TLabelTokens> signedTurned;
+  std::map<std::u16string, std::optional<TLabelTokens>> signedTurned;
   std::vector<const TLabelTokens*> turnedFrom;
   if (!texts.empty() && marked) turnedFrom.push_back(&cut);
   if (!turnedFrom.empty() && endsTurned && TokensText(*endsTurned) != TokensText(cut))
@@ -223,11 +223,14 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
                 std::any_of(reversed.begin(), reversed.end(), same))
               continue;
             if (std::vector<TLabelUnit> signedUnits = units;
-                Applied.SignFirst && !signedTurned.contains(text) &&
-                ChargeAtomOfGroupWrittenFirst(signedUnits, Applied.Sign))
-              if (const auto t = ReversedUnits(signedUnits, deep, ways))
-                if (TLabelTokens w = WithoutMarks(*t); !w.empty())
-                  signedTurned.emplace(text, std::move(w));
+                Applied.SignFirst && !signedTurned.contains(text))
+              if (const TSignOnAtom on = ChargeAtomOfGroupWrittenFirst(signedUnits, Applied.Sign);
+                  on != TSignOnAtom::NoAtom) {
+                std::optional<TLabelTokens> t;
+                if (on == TSignOnAtom::Charged) t = ReversedUnits(signedUnits, deep, ways);
+                if (t) t = WithoutMarks(*t);
+                signedTurned.emplace(text, t && !t->empty() ? std::move(t) : std::nullopt);
+              }
             auto known = std::find_if(list.begin(), list.end(), same);
             if (known == list.end())
               list.emplace_back(std::move(r), penalty);
@@ -254,15 +257,18 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
     };
     for (TReadings* t : {&texts, &across}) charge(*t, Applied.SignFirst, false);
     for (TReadings* t : {&reversed, &carbonyl}) {
-      // Those charged as they were turned round kept so; the others charged here.
-      TReadings r, others;
-      for (auto& reading : *t)
-        if (const auto c = signedTurned.find(TokensText(reading.first)); c != signedTurned.end())
-          r.emplace_back(c->second, reading.second);
-        else
-          others.push_back(std::move(reading));
-      charge(others, false, !Applied.SignFirst);
-      for (auto& o : others) r.push_back(std::move(o));
+      // Each charged here; one whose sign then lands elsewhere than on the atom the group was
+      // written on is no reading of it.
+      TReadings r;
+      for (auto& reading : *t) {
+        const auto on = signedTurned.find(TokensText(reading.first));
+        TReadings charged{std::move(reading)};
+        charge(charged, false, !Applied.SignFirst);
+        for (auto& c : charged)
+          if (on == signedTurned.end() ||
+              (on->second && TokensText(c.first) == TokensText(*on->second)))
+            r.push_back(std::move(c));
+      }
       *t = std::move(r);
     }
   }

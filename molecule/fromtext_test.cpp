@@ -875,11 +875,12 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // the first: the S of a sulfonium written on an N.
       {u"CH=NSMe2+", any, "CH-R CH3-S(+) CH3-S(+) CH=N N-S(+)"},
       {u"+Me2SN=CH", any, "CH-R CH3-S(+) CH3-S(+) CH=N N-S(+)"},
-      // Written before an atom with its group, the sign stays on that atom turned round, though
-      // its O then follows it: never an oxonium of the sulfoxide's O ("+Me2SO" is
-      // Me2S(+)(O)-, no -S-O(+)Me2).
-      {u"+Me2SO", any, "CH3-S(+) CH3-S(+) O=S(+) R-S(+)"},
-      {u"+Me2SO", right, "CH3-S(+) CH3-S(+) O=S(+) R-S(+)"},
+      // Written before an atom with its group, the sign is that atom's turned round: where the
+      // atom's own O follows it there, the sign would land on the O, an oxonium the text never
+      // wrote ("+Me2SO" is no -S-O(+)Me2), and the label is refused.
+      {u"+Me2SO", any, nullptr},
+      {u"+Me2SO", right, nullptr},
+      {u"+Bu3POC(O)O", right, nullptr},
       // Turned round, "CH3CO2" before a bare carbon is the acetoxy; "F3CO2C" (the carbon with
       // its groups) the ester.
       {u"CH3CO2C(O)", any, "C-CH3 C-O C-O C-R C=O C=O"},

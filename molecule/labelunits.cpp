@@ -606,19 +606,21 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
   return r;
 }
 
-bool ChargeAtomOfGroupWrittenFirst(std::vector<TLabelUnit>& Units, char16_t Sign) {
-  if (Units.empty()) return false;
+TSignOnAtom ChargeAtomOfGroupWrittenFirst(std::vector<TLabelUnit>& Units, char16_t Sign) {
+  if (Units.empty()) return TSignOnAtom::NoAtom;
   TLabelUnit& first = Units.front();
   if (first.Kind != TLabelUnit::Atom || first.Before.empty() ||
       (first.Before[0].Kind != TLabelUnit::Group && first.Before[0].Kind != TLabelUnit::Rule) ||
-      first.Tok.Kind != TLabelToken::Element || first.Tok.Charge != 0 || first.Tok.Count > 1)
-    return false;
+      first.Tok.Kind != TLabelToken::Element)
+    return TSignOnAtom::NoAtom;
   const auto atom = std::find_if(first.Toks.begin(), first.Toks.end(), [&](const TLabelToken& t) {
     return t.Kind == TLabelToken::Element && t.Symbol == first.Tok.Symbol;
   });
-  if (atom == first.Toks.end() || atom->Charge != 0 || atom->Count > 1) return false;
+  if (first.Tok.Charge != 0 || first.Tok.Count > 1 || atom == first.Toks.end() ||
+      atom->Charge != 0 || atom->Count > 1)
+    return TSignOnAtom::Uncharged;
   first.Tok.Charge = atom->Charge = Sign == u'+' ? 1 : -1;
-  return true;
+  return TSignOnAtom::Charged;
 }
 
 std::optional<TLabelTokens> WithChargeOnFirst(const TLabelTokens& T, char16_t Sign) {

@@ -114,9 +114,10 @@ std::optional<TLabelTokens> WithCharge(const TLabelTokens& T, char16_t Sign, boo
 
 // A sign written before a label whose first unit is an atom with a bracketed group or rule
 // written before it ("+Me3N", "+Me2SO"), put on that atom of Units: turned round, the group
-// follows the atom, which may then be no longer the last one before it ("SO(CH3)2"). False
-// where the first unit is no such atom, or it is charged or counted.
-bool ChargeAtomOfGroupWrittenFirst(std::vector<TLabelUnit>& Units, char16_t Sign);
+// follows the atom, which may then be no longer the last one before it ("SO(CH3)2"). NoAtom
+// where the first unit is no such atom; Uncharged where it is, but charged already or counted.
+enum class TSignOnAtom : uint8_t { NoAtom, Charged, Uncharged };
+TSignOnAtom ChargeAtomOfGroupWrittenFirst(std::vector<TLabelUnit>& Units, char16_t Sign);
 
 // A sign written before a label read as written put on its first atom other than hydrogen
 // ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a
