@@ -669,8 +669,7 @@ TReaderCount CurrentReleaseCount(const TReaderAtom& A) {
     // A noble gas of one valence with a radical: bonds up to the ion's highest valence take
     // what the radical leaves, none past it (xenon, of several, counts as other elements do).
     if (!ion.Open && ion.Count > 0 && bonds > ion.V[size_t(ion.Count - 1)]) return kRefusedCount;
-    const TReaderCount c = FirstValenceFrom(ion.V, ion.Count, 0, used, true);
-    return c;
+    return FirstValenceFrom(ion.V, ion.Count, 0, used, true);
   }
   return FirstValenceFrom(ion.V, ion.Count, 0, used, ion.Open || own.Open);
 }
