@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -141,6 +142,91 @@ private:
   std::optional<TLabelCut> Cut; // the label's without its sign, where it had one
   std::pair<bool, std::optional<TLabelTokens>> Applied[2][2][2];
 };
+
+} // namespace
+
+// What the Verdict stage weighs: the best readings as written (Forward), across a one-letter
+// symbol (Split) and turned round (Backward), the turned-round readings that take an O as a
+// carbonyl, and the answer.
+struct TVerdictCase {
+  enum TSweep { Weigh, Check } Sweep = Weigh;
+  const TVerdict &Forward, &Split, &Backward;
+  const TReadings& Carbonyl;
+  const TLabelTokens& Cut;
+  bool Turned, IsRadical, Signed;
+  TWorkBudget& Budget;
+  // Each reading of a list offered to a verdict in turn; false once the budget ended.
+  const std::function<bool(const TReadings&, TVerdict&)>& Read;
+  // Weighed: the readings as written the answer takes, whether both kinds as written must
+  // agree, and whether the readings turned round join them.
+  const TVerdict* Written = &Forward;
+  bool BothSymbols = true, BothWays = false;
+  // Checked: the outcome; Done once a step decided it (a refusal named, the budget ended).
+  TLabelOutcome R{};
+  bool Done = false;
+};
+
+namespace {
+
+// A second list of readings that reads must give the answer's molecule, or the answer goes;
+// the budget ended, the case is decided so.
+void MustAgree(TVerdictCase& C, const TReadings& List) {
+  TVerdict other;
+  if (!C.Read(List, other)) {
+    C.R = TLabelOutcome::OutOfBudget();
+    C.Done = true;
+    return;
+  }
+  if (!other.Empty() && !SecondReadingAgrees(*C.R.Mol, TVerdict::Answer({&other}, C.Budget).get(),
+                                             TSecondReading::MustRead, C.Budget))
+    C.R.Mol.reset();
+}
+
+} // namespace
+
+void WeighSymbolFirst(TVerdictCase& C) {
+  if (C.Sweep != TVerdictCase::Weigh) return;
+  C.BothSymbols = false;
+  if (!C.Split.Empty()) C.Written = &C.Split;
+}
+
+void WeighBothWays(TVerdictCase& C) {
+  if (C.Sweep == TVerdictCase::Weigh) {
+    C.BothWays = true;
+    return;
+  }
+  // Where each way reads as one group and the two differ, the refusal names both.
+  if (C.Done || C.R.Mol || C.Backward.Empty() || C.Written->Empty() || C.Budget.Spent() ||
+      !C.IsRadical)
+    return;
+  if (const auto asWritten = TVerdict::Answer({C.Written}, C.Budget))
+    if (const auto turnedRound = TVerdict::Answer({&C.Backward}, C.Budget))
+      if (!SameLabelMolecule(*asWritten, *turnedRound, C.Budget) && !C.Budget.Spent()) {
+        C.R =
+            TLabelOutcome::RefusedFor({TLabelPolicy::BothWaysAgree,
+                                       {},
+                                       {ReadingWritten(*asWritten), ReadingWritten(*turnedRound)}});
+        C.R.Ambiguous = true;
+        C.Done = true;
+      }
+}
+
+// A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
+// CClFe- with the Cl on the C) must give the same group both ways.
+void CheckLeadingEnds(TVerdictCase& C) {
+  if (C.Sweep != TVerdictCase::Check || C.Done || !C.R.Mol || !C.Turned || !C.Forward.Empty() ||
+      !C.Split.Empty() || !C.IsRadical || C.Signed)
+    return;
+  if (const TLabelTokens lead = LeadingEndsOnNextAtom(C.Cut); !lead.empty())
+    MustAgree(C, {{WithoutMarks(lead), 0}});
+}
+
+void CheckCarbonyl(TVerdictCase& C) {
+  if (C.Sweep == TVerdictCase::Check && !C.Done && C.R.Mol && C.Turned && !C.Carbonyl.empty())
+    MustAgree(C, C.Carbonyl);
+}
+
+namespace {
 
 TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide Side, bool Plain) {
   TWorkBudget& budget = Applied.Budget;
@@ -302,46 +388,29 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
   if (turned && !read(reversed, backward)) return TLabelOutcome::OutOfBudget();
-  TLabelOutcome r;
-  // Off, the two symbols' readings must agree; with both ways not asked to agree, the text as
-  // written wins where it reads.
-  const TVerdict* written =
-      LabelPolicyOn(TLabelPolicy::SymbolFirst) && !split.Empty() ? &split : &forward;
-  const bool bothWays = LabelPolicyOn(TLabelPolicy::BothWaysAgree) || written->Empty();
-  r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
-              ? TVerdict::Answer({written, bothWays ? &backward : written}, budget)
-              : TVerdict::Answer({&forward, &split, bothWays ? &backward : &forward}, budget);
-  // Where each way reads as one group and the two differ, the refusal names both.
-  if (!r.Mol && !backward.Empty() && !written->Empty() && !budget.Spent() && IsRadical)
-    if (const auto asWritten = TVerdict::Answer({written}, budget))
-      if (const auto turnedRound = TVerdict::Answer({&backward}, budget))
-        if (!SameLabelMolecule(*asWritten, *turnedRound, budget) && !budget.Spent()) {
-          r = TLabelOutcome::RefusedFor(
-              {TLabelPolicy::BothWaysAgree,
-               {},
-               {ReadingWritten(*asWritten), ReadingWritten(*turnedRound)}});
-          r.Ambiguous = true;
-          return r;
-        }
-  // Second readings that read must give the answer's molecule, or the label is refused; false
-  // once the budget ended.
-  const auto mustAgree = [&](const TReadings& List) {
-    TVerdict other;
-    if (!read(List, other)) return false;
-    if (!other.Empty() && !SecondReadingAgrees(*r.Mol, TVerdict::Answer({&other}, budget).get(),
-                                               TSecondReading::MustRead, budget))
-      r.Mol.reset();
-    return true;
-  };
-  // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
-  // CClFe- with the Cl on the C) must give the same group both ways.
-  if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !Applied.Sign)
-    if (const TLabelTokens lead = LeadingEndsOnNextAtom(cut);
-        !lead.empty() && !mustAgree({{WithoutMarks(lead), 0}}))
-      return TLabelOutcome::OutOfBudget();
-  if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees) &&
-      !mustAgree(carbonyl))
-    return TLabelOutcome::OutOfBudget();
+  // The readings weighed, then the answer checked, by the Verdict stage's rows.
+  const std::function<bool(const TReadings&, TVerdict&)> reader = read;
+  TVerdictCase v{.Forward = forward,
+                 .Split = split,
+                 .Backward = backward,
+                 .Carbonyl = carbonyl,
+                 .Cut = cut,
+                 .Turned = turned,
+                 .IsRadical = IsRadical,
+                 .Signed = Applied.Sign != 0,
+                 .Budget = budget,
+                 .Read = reader};
+  WeighedAt(TLabelStage::Verdict, v);
+  // Unweighed, the readings as written across a symbol must agree with the others, and those
+  // turned round join only where none as written reads.
+  const bool bothWays = v.BothWays || v.Written->Empty();
+  v.R.Mol = v.BothSymbols
+                ? TVerdict::Answer({&forward, &split, bothWays ? &backward : &forward}, budget)
+                : TVerdict::Answer({v.Written, bothWays ? &backward : v.Written}, budget);
+  v.Sweep = TVerdictCase::Check;
+  WeighedAt(TLabelStage::Verdict, v);
+  TLabelOutcome r = std::move(v.R);
+  if (v.Done) return r;
   r.OverBudget = !r.Mol && budget.Spent();
   // Nil though readings bonded: they gave different molecules.
   r.Ambiguous =

@@ -18,6 +18,12 @@ template <auto F> constexpr TLabelTokenTest TokenTestOf() {
   if constexpr (std::is_same_v<decltype(F), TLabelTokenTest>) return F;
   return nullptr;
 }
+// A row's predicate as a verdict step where it is one.
+template <auto F>
+constexpr TLabelVerdictStep VerdictStepOf() {
+  if constexpr (std::is_same_v<decltype(F), TLabelVerdictStep>) return F;
+  return nullptr;
+}
 
 namespace {
 
@@ -111,10 +117,16 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
    #Predicate,                                                                                     \
    TokenTestOf<&Predicate>(),                                                                      \
    NamerOf<TLabelPolicy::Id>(),                                                                    \
+   VerdictStepOf<&Predicate>(),                                                                    \
    Name,                                                                                           \
    What},
 #include "molecule/labelpolicy.def"
 };
+
+void WeighedAt(TLabelStage Stage, TVerdictCase& Case) {
+  for (const TLabelPolicyRow& r : LabelPolicies)
+    if (r.Weighs && AskedAt(r, Stage)) r.Weighs(Case);
+}
 
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text) {
   return std::any_of(std::begin(LabelPolicies), std::end(LabelPolicies),

@@ -56,6 +56,12 @@ enum class TLabelStage : uint8_t {
 // their refusal rows through it, in a loop over the table.
 using TLabelTokenTest = bool (*)(const TLabelTokens&);
 
+// What the Verdict stage weighs (the reader's readings as written, across a symbol and turned
+// round, and the answer they give): its rows are steps over it, asked in a loop over the table
+// in two sweeps, the readings weighed first (Weigh), then the answer checked (Check).
+struct TVerdictCase;
+using TLabelVerdictStep = void (*)(TVerdictCase&);
+
 // What a stage that names its refusals (Named; Prepared, for a text it cannot prepare) asks of
 // one part of a label: the part as written, with its counts spelled out (Cut), the rules, and
 // its ring positions placed once for every row (RingPositionsPlaced).
@@ -77,6 +83,7 @@ struct TLabelPolicyRow {
   std::string_view Predicate; // the function its stage calls
   TLabelTokenTest Refuses;    // that function where it is a token predicate; else nil
   TLabelNamer Names;          // the refusal it names, where a naming stage asks it; else nil
+  TLabelVerdictStep Weighs;   // its step, where the Verdict stage asks it; else nil
   std::string_view Name;      // as the tests and reports name it
   std::string_view What;      // the convention, as chemists write labels
 };
@@ -89,6 +96,19 @@ bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text);
 // The refusal the first row of Stage in force with a namer names for a part, in the table's
 // order; nothing where none does.
 std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text);
+// Each row of the Verdict stage in force with a step takes Case, in the table's order.
+void WeighedAt(TLabelStage Stage, TVerdictCase& Case);
+
+// The Verdict stage's steps (defined with the reader, which holds what they weigh): weighed,
+// the reading across a one-letter symbol is the one as written where it reads
+// (WeighSymbolFirst), and the reading turned round joins those as written (WeighBothWays), whose
+// refusal names both where each way reads one group; checked, the end atoms written first
+// read on the atom after them (CheckLeadingEnds) and the carbonyls turned round
+// (CheckCarbonyl) must give the answer's group.
+void WeighSymbolFirst(TVerdictCase& Case);
+void WeighBothWays(TVerdictCase& Case);
+void CheckLeadingEnds(TVerdictCase& Case);
+void CheckCarbonyl(TVerdictCase& Case);
 
 // Whether a row is in force where its own stage asks it, on the calling thread. Tests switch
 // one off (or on again), or move it to another stage: there a loop over the table asks it,
