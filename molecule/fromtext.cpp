@@ -143,23 +143,49 @@ private:
   std::pair<bool, std::optional<TLabelTokens>> Applied[2][2][2];
 };
 
+// The outcome of a refused label: refused, or out of budget where the budget has ended.
+TLabelOutcome Decided(const TWorkBudget& Budget) {
+  return Budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome();
+}
+
+// Whether a compound rule was applied: the marked text differs from the plain units'. A
+// signed label is compared with its sign, each way applied once more.
+bool CompoundApplied(TRuleReadings& Applied, TWorkBudget& Budget) {
+  if (Applied.Sign == 0)
+    return !SameText(Applied.Marked(false, false), Applied.Marked(true, false));
+  const bool differs =
+      !SameText(Applied.Rules->ChangeStrAtStartsMarked(Applied.Whole, true),
+                Applied.Rules->ChangeStrAtStartsMarked(Applied.Whole, true, false, true));
+  return PayRuleLooks(Budget) && differs;
+}
+
+TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide Side, bool Plain);
+
 } // namespace
 
-// What the Verdict stage weighs: the best readings as written (Forward), across a one-letter
-// symbol (Split) and turned round (Backward), the turned-round readings that take an O as a
-// carbonyl, and the answer.
+// What the Verdict stage weighs. Of one reading (Weigh, then Check): the best readings as
+// written (Forward), across a one-letter symbol (Split) and turned round (Backward), the
+// turned-round readings that take an O as a carbonyl, and the answer. Of the label (Compare):
+// its answer beside the rules and the plain units.
 struct TVerdictCase {
-  enum TSweep { Weigh, Check } Sweep = Weigh;
-  const TVerdict &Forward, &Split, &Backward;
-  const TReadings& Carbonyl;
-  const TLabelTokens& Cut;
-  bool Turned, IsRadical, Signed;
+  enum TSweep { Weigh, Check, Compare } Sweep = Weigh;
   TWorkBudget& Budget;
+  bool IsRadical = false;
+  const TVerdict *Forward = nullptr, *Split = nullptr, *Backward = nullptr;
+  const TReadings* Carbonyl = nullptr;
+  const TLabelTokens* Cut = nullptr;
+  bool Turned = false, Signed = false;
   // Each reading of a list offered to a verdict in turn; false once the budget ended.
-  const std::function<bool(const TReadings&, TVerdict&)>& Read;
+  const std::function<bool(const TReadings&, TVerdict&)>* Read = nullptr;
+  // Compared: the label's rules and their readings, and whether the answer is the plain units'
+  // (no reading with the rules bonded).
+  TRuleReadings* Applied = nullptr;
+  const TSubStrings* Rules = nullptr;
+  TLabelSide Side = TLabelSide::Unknown;
+  bool FromPlainUnits = false;
   // Weighed: the readings as written the answer takes, whether both kinds as written must
   // agree, and whether the readings turned round join them.
-  const TVerdict* Written = &Forward;
+  const TVerdict* Written = Forward;
   bool BothSymbols = true, BothWays = false;
   // Checked: the outcome; Done once a step decided it (a refusal named, the budget ended).
   TLabelOutcome R{};
@@ -172,7 +198,7 @@ namespace {
 // the budget ended, the case is decided so.
 void MustAgree(TVerdictCase& C, const TReadings& List) {
   TVerdict other;
-  if (!C.Read(List, other)) {
+  if (!(*C.Read)(List, other)) {
     C.R = TLabelOutcome::OutOfBudget();
     C.Done = true;
     return;
@@ -187,7 +213,7 @@ void MustAgree(TVerdictCase& C, const TReadings& List) {
 void WeighSymbolFirst(TVerdictCase& C) {
   if (C.Sweep != TVerdictCase::Weigh) return;
   C.BothSymbols = false;
-  if (!C.Split.Empty()) C.Written = &C.Split;
+  if (!C.Split->Empty()) C.Written = C.Split;
 }
 
 void WeighBothWays(TVerdictCase& C) {
@@ -196,11 +222,11 @@ void WeighBothWays(TVerdictCase& C) {
     return;
   }
   // Where each way reads as one group and the two differ, the refusal names both.
-  if (C.Done || C.R.Mol || C.Backward.Empty() || C.Written->Empty() || C.Budget.Spent() ||
-      !C.IsRadical)
+  if (C.Sweep != TVerdictCase::Check || C.Done || C.R.Mol || C.Backward->Empty() ||
+      C.Written->Empty() || C.Budget.Spent() || !C.IsRadical)
     return;
   if (const auto asWritten = TVerdict::Answer({C.Written}, C.Budget))
-    if (const auto turnedRound = TVerdict::Answer({&C.Backward}, C.Budget))
+    if (const auto turnedRound = TVerdict::Answer({C.Backward}, C.Budget))
       if (!SameLabelMolecule(*asWritten, *turnedRound, C.Budget) && !C.Budget.Spent()) {
         C.R =
             TLabelOutcome::RefusedFor({TLabelPolicy::BothWaysAgree,
@@ -214,16 +240,44 @@ void WeighBothWays(TVerdictCase& C) {
 // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
 // CClFe- with the Cl on the C) must give the same group both ways.
 void CheckLeadingEnds(TVerdictCase& C) {
-  if (C.Sweep != TVerdictCase::Check || C.Done || !C.R.Mol || !C.Turned || !C.Forward.Empty() ||
-      !C.Split.Empty() || !C.IsRadical || C.Signed)
+  if (C.Sweep != TVerdictCase::Check || C.Done || !C.R.Mol || !C.Turned || !C.Forward->Empty() ||
+      !C.Split->Empty() || !C.IsRadical || C.Signed)
     return;
-  if (const TLabelTokens lead = LeadingEndsOnNextAtom(C.Cut); !lead.empty())
+  if (const TLabelTokens lead = LeadingEndsOnNextAtom(*C.Cut); !lead.empty())
     MustAgree(C, {{WithoutMarks(lead), 0}});
 }
 
 void CheckCarbonyl(TVerdictCase& C) {
-  if (C.Sweep == TVerdictCase::Check && !C.Done && C.R.Mol && C.Turned && !C.Carbonyl.empty())
-    MustAgree(C, C.Carbonyl);
+  if (C.Sweep == TVerdictCase::Check && !C.Done && C.R.Mol && C.Turned && !C.Carbonyl->empty())
+    MustAgree(C, *C.Carbonyl);
+}
+
+// A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
+// Me and sBu); every rule is looked for where each character of the label starts.
+void CompareRulesCuts(TVerdictCase& C) {
+  if (C.Sweep != TVerdictCase::Compare || C.Done || !C.R.Mol || !C.IsRadical || !C.Rules) return;
+  const bool twoWays = RulesCutTwoWays(C.Applied->Label(), C.Rules->RuleTexts());
+  if (PayRuleLooks(C.Budget) && !twoWays) return;
+  C.R = Decided(C.Budget);
+  C.Done = true;
+}
+
+// Where a compound rule was applied, the plain units must give the answer's group where they
+// read; plain units that read as different molecules are no failure to read: refused.
+void ComparePlainUnits(TVerdictCase& C) {
+  if (C.Sweep != TVerdictCase::Compare || C.Done || !C.R.Mol || C.FromPlainUnits || !C.Rules ||
+      !CompoundApplied(*C.Applied, C.Budget))
+    return;
+  const TLabelOutcome plain = ReadLabelWith(*C.Applied, C.IsRadical, C.Side, true);
+  if (plain.OverBudget)
+    C.R = TLabelOutcome::OutOfBudget();
+  else if (plain.Ambiguous)
+    C.R = {};
+  else if (SecondReadingAgrees(*C.R.Mol, plain.Mol.get(), TSecondReading::MayFail, C.Budget))
+    return;
+  else
+    C.R = Decided(C.Budget);
+  C.Done = true;
 }
 
 namespace {
@@ -390,16 +444,16 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   if (turned && !read(reversed, backward)) return TLabelOutcome::OutOfBudget();
   // The readings weighed, then the answer checked, by the Verdict stage's rows.
   const std::function<bool(const TReadings&, TVerdict&)> reader = read;
-  TVerdictCase v{.Forward = forward,
-                 .Split = split,
-                 .Backward = backward,
-                 .Carbonyl = carbonyl,
-                 .Cut = cut,
-                 .Turned = turned,
+  TVerdictCase v{.Budget = budget,
                  .IsRadical = IsRadical,
+                 .Forward = &forward,
+                 .Split = &split,
+                 .Backward = &backward,
+                 .Carbonyl = &carbonyl,
+                 .Cut = &cut,
+                 .Turned = turned,
                  .Signed = Applied.Sign != 0,
-                 .Budget = budget,
-                 .Read = reader};
+                 .Read = &reader};
   WeighedAt(TLabelStage::Verdict, v);
   // Unweighed, the readings as written across a symbol must agree with the others, and those
   // turned round join only where none as written reads.
@@ -430,40 +484,26 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   if (TLabelTokens t; RefusedAt(TLabelStage::Cut, whole.All(t) ? t : TLabelTokens())) return {};
   TRuleReadings applied(whole, rules, budget);
   TLabelOutcome r = ReadLabelWith(applied, IsRadical, Side, false);
-  // The outcome given, or out of budget where the budget has ended.
-  const auto outcome = [&](TLabelOutcome R = {}) {
-    return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(R);
-  };
-  // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
-  // Me and sBu); every rule is looked for where each character of the label starts (true once
-  // the budget has ended, which the caller then answers).
-  const auto cutTwoWays = [&] {
-    const bool twoWays = RulesCutTwoWays(applied.Label(), rules->RuleTexts());
-    return !PayRuleLooks(budget) || twoWays;
-  };
-  if (r.Mol && IsRadical && rules && cutTwoWays()) return outcome();
-  const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
-  // Whether a compound rule was applied: the marked text differs from the plain units'. A
-  // signed label is compared with its sign, each way applied once more.
-  const auto compound = [&] {
-    if (applied.Sign == 0) return !SameText(applied.Marked(false, false), applied.Marked(true, false));
-    const bool differs = !SameText(rules->ChangeStrAtStartsMarked(whole, true),
-                                   rules->ChangeStrAtStartsMarked(whole, true, false, true));
-    return PayRuleLooks(budget) && differs;
-  };
-  if ((!r.Mol && !unread) || !rules ||
-      (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
-    return outcome(std::move(r));
-  TLabelOutcome plain = ReadLabelWith(applied, IsRadical, Side, true);
-  if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units.
-  if (unread) return plain.Mol && IsRadical && cutTwoWays() ? outcome() : std::move(plain);
-  // Plain units that read as different molecules are no failure to read: refused.
-  if (plain.Ambiguous) return {};
-  if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail, budget))
-    return outcome();
-  return r;
+  const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
+  const bool fromPlainUnits = unread && rules && CompoundApplied(applied, budget);
+  if (fromPlainUnits) {
+    r = ReadLabelWith(applied, IsRadical, Side, true);
+    if (r.OverBudget) return TLabelOutcome::OutOfBudget();
+  }
+  // The answer compared with the rules and the plain units, by the Verdict stage's rows.
+  TVerdictCase v{.Sweep = TVerdictCase::Compare,
+                 .Budget = budget,
+                 .IsRadical = IsRadical,
+                 .Applied = &applied,
+                 .Rules = rules,
+                 .Side = Side,
+                 .FromPlainUnits = fromPlainUnits,
+                 .R = std::move(r)};
+  WeighedAt(TLabelStage::Verdict, v);
+  if (v.Done || fromPlainUnits) return std::move(v.R);
+  return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(v.R);
 }
 
 // The texts of Rules' rules; none without rules.

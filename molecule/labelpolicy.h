@@ -58,7 +58,8 @@ using TLabelTokenTest = bool (*)(const TLabelTokens&);
 
 // What the Verdict stage weighs (the reader's readings as written, across a symbol and turned
 // round, and the answer they give): its rows are steps over it, asked in a loop over the table
-// in two sweeps, the readings weighed first (Weigh), then the answer checked (Check).
+// in sweeps: of each reading the readings weighed (Weigh), then the answer checked (Check); of
+// the label its answer compared with the rules and the plain units (Compare).
 struct TVerdictCase;
 using TLabelVerdictStep = void (*)(TVerdictCase&);
 
@@ -99,16 +100,20 @@ std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text);
 // Each row of the Verdict stage in force with a step takes Case, in the table's order.
 void WeighedAt(TLabelStage Stage, TVerdictCase& Case);
 
-// The Verdict stage's steps (defined with the reader, which holds what they weigh): weighed,
-// the reading across a one-letter symbol is the one as written where it reads
-// (WeighSymbolFirst), and the reading turned round joins those as written (WeighBothWays), whose
-// refusal names both where each way reads one group; checked, the end atoms written first
-// read on the atom after them (CheckLeadingEnds) and the carbonyls turned round
-// (CheckCarbonyl) must give the answer's group.
+// The Verdict stage's steps (defined with the reader, which holds what they weigh). Of one
+// reading: weighed, the reading across a one-letter symbol is the one as written where it
+// reads (WeighSymbolFirst), and the reading turned round joins those as written
+// (WeighBothWays), whose refusal names both where each way reads one group; checked, the end
+// atoms written first read on the atom after them (CheckLeadingEnds) and the carbonyls turned
+// round (CheckCarbonyl) must give the answer's group. Of the label, compared: its rules cut it
+// one way only (CompareRulesCuts), and its plain units give its group where a compound rule
+// was applied (ComparePlainUnits).
 void WeighSymbolFirst(TVerdictCase& Case);
 void WeighBothWays(TVerdictCase& Case);
 void CheckLeadingEnds(TVerdictCase& Case);
 void CheckCarbonyl(TVerdictCase& Case);
+void CompareRulesCuts(TVerdictCase& Case);
+void ComparePlainUnits(TVerdictCase& Case);
 
 // Whether a row is in force where its own stage asks it, on the calling thread. Tests switch
 // one off (or on again), or move it to another stage: there a loop over the table asks it,
