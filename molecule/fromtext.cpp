@@ -362,8 +362,9 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
             if (std::any_of(texts.begin(), texts.end(), same) ||
                 std::any_of(reversed.begin(), reversed.end(), same))
               continue;
-            if (std::vector<TLabelUnit> signedUnits = units;
-                Applied.SignFirst && !signedTurned.contains(text))
+            // The units copied only for a sign written first, not for every text turned round.
+            if (Applied.SignFirst && !signedTurned.contains(text)) {
+              std::vector<TLabelUnit> signedUnits = units;
               if (const TSignOnAtom on = ChargeAtomOfGroupWrittenFirst(signedUnits, Applied.Sign);
                   on != TSignOnAtom::NoAtom) {
                 std::optional<TLabelTokens> t;
@@ -371,6 +372,7 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
                 if (t) t = WithoutMarks(*t);
                 signedTurned.emplace(text, t && !t->empty() ? std::move(t) : std::nullopt);
               }
+            }
             auto known = std::find_if(list.begin(), list.end(), same);
             if (known == list.end())
               list.emplace_back(std::move(r), penalty);
