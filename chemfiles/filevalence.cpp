@@ -59,14 +59,17 @@ bool MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
 int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol, std::u16string_view Symbol) {
   const TElement* e = ElementOfSymbol(Symbol, false);
   if (!e || HasOpenQueryBond(A)) return -1;
-  const int32_t z = e->Numb;
+  const TValenceRow* row = ValenceRowOf(e);
+  const bool lowTetrel = row && TetrelOfLowValence(*row);
   const int32_t s = AtomBondOrderSum(&A, Mol, true);
   const int32_t total = FileValenceBonds(A, Mol) + A.nH;
-  const bool tinOrLeadHydride = (z == ElementSn || z == ElementPb) && s <= 2 && A.nH >= 2;
-  const bool divalentGroup14 =
-      (z == ElementGe || z == ElementSn || z == ElementPb) && s + A.nH + A.Charge == 2;
+  // A hydride of the tetrels whose low valence readers list (tin and lead), and any of them
+  // divalent as it stands: the field keeps what the tin and lead rule would read otherwise.
+  const bool lowValenceHydride =
+      lowTetrel && ReadersListValence(*row, LowestValence(*row)) && s <= 2 && A.nH >= 2;
+  const bool divalentTetrel = lowTetrel && s + A.nH + A.Charge == 2;
   int32_t v = -1;
-  if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
+  if (A.Valence >= 1 || lowValenceHydride || divalentTetrel) {
     v = total;
   } else {
     // Where the rules count other hydrogens, the field gives the atom's own back. Aromatic

@@ -553,10 +553,10 @@ bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence) {
 void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
   if (!Atom) return;
   const TValenceRow* row = ValenceRowOf(AtomElement(Atom));
-  if (!row || row->Rule != THydrogenRule::Tetrel) return;
-  // Germanium keeps valence 4 as an uncharged or cationic atom (MeGeH3, not MeGeH); only
-  // its anions take the low valence (Me3Ge-).
-  if (row->Numb == ElementGe && Atom->Charge >= 0) return;
+  if (!row || !TetrelOfLowValence(*row)) return;
+  // An uncharged or cationic atom takes the low valence only where readers list it for the
+  // element (tin and lead; germanium keeps 4: MeGeH3, not MeGeH); an anion always (Me3Ge-).
+  if (Atom->Charge >= 0 && !ReadersListValence(*row, LowestValence(*row))) return;
   if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
 }
 

@@ -815,6 +815,16 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"BF3-", right, "B(-)-F B(-)-F B(-)-F B(-)-R"},
       {u"CH2+", right, "C(+)H2-R"},
       {u"+CCCHN", any, "C#C(+) C-CH CH=N N-R"},
+      // An ion takes the valences of the electrons it has left, as an atom drawn with its
+      // charge does: the pentaorganostannate's Sn- five bonds (as Sb), the stibonium's and a
+      // stibenium's Sb+ four or two (as Sn). An ion written with fewer bonds than any of those
+      // and no hydrogens is refused as C+ and N+ are: Ge+ bonds three, Sn- three or five.
+      {u"SnMe4-", any, "CH3-SN(-) CH3-SN(-) CH3-SN(-) CH3-SN(-) R-SN(-)"},
+      {u"Sb+Me3", any, "CH3-SB(+) CH3-SB(+) CH3-SB(+) R-SB(+)"},
+      {u"Sb+Me", any, "CH3-SB(+) R-SB(+)"},
+      {u"Ge+", any, nullptr},
+      {u"Sn-", any, nullptr},
+      {u"C+", any, nullptr},
       // Written from the left: read so where the drawing does not say otherwise.
       {u"MeO", any, "CH3-O O-R"},
       {u"MeO", right, "CH3-O O-R"},

@@ -24,15 +24,6 @@ enum : int32_t { ZCl = 17, ZSe = 34, ZBr = 35, ZI = 53 };
 bool HalogenAtom(const TTextAtom& X) { return X.Z == ZF || X.Z == ZCl || X.Z == ZBr || X.Z == ZI; }
 bool ChalcogenAtom(const TTextAtom& X) { return X.Z == ZO || X.Z == ZS; }
 
-// The bonds a charge adds to an atom's valence, as it moves its electrons: N+ and O- as C and
-// F, but C+ and C- with three bonds (as B and N), B- with four, Na+ and Mg2+ with none.
-int32_t ChargeBondsOf(int32_t Elem, int32_t Charge) {
-  const uint8_t column = Elem >= 0 ? ElementTable->Item(Elem)->X : 0;
-  return column == 1 || column == 2 || column == 13 ? -Charge
-         : column == 14                             ? -std::abs(Charge)
-                                                    : Charge;
-}
-
 // A host not yet known: the atom before the pending item.
 constexpr int32_t HostOfPending = -2;
 
@@ -236,7 +227,7 @@ public:
     for (const TTextAtom& a : A) LastSeq = std::max(LastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& a = A[size_t(i)];
-      std::vector<int32_t> vals = LabelValences(a.Elem);
+      std::vector<int32_t> vals = LabelValences(a.Elem, a.Charge);
       if (a.Elem >= 0) {
         const bool keep = a.WrittenH > 0 || HalogenAtom(a);
         if (!keep) std::reverse(vals.begin(), vals.end());
@@ -250,7 +241,6 @@ public:
         if (!vals.empty() && a.Z == ZB) vals = {*std::min_element(vals.begin(), vals.end())};
       }
       ValList.push_back(std::move(vals));
-      ChargeBonds.push_back(ChargeBondsOf(a.Elem, a.Charge));
       Metal.push_back(a.Elem >= 0 && IsMetalElement(ElementTable->Item(a.Elem)));
     }
     Vals.assign(size_t(N), 0);
@@ -264,7 +254,7 @@ public:
     int32_t sum = 0;
     for (int32_t i = 0; i < N; ++i) {
       bool odd = false, even = false;
-      for (int32_t v : ValList[i]) ((v + A[i].Charge) % 2 != 0 ? odd : even) = true;
+      for (int32_t v : ValList[i]) (v % 2 != 0 ? odd : even) = true;
       if (odd && even) return true;
       if (odd) ++sum;
       sum += A[i].WrittenH;
@@ -311,7 +301,6 @@ public:
 
 private:
   std::vector<std::vector<int32_t>> ValList;
-  std::vector<int32_t> ChargeBonds; // the bonds an atom's charge adds to its valence
   std::vector<bool> Metal;
   std::vector<int32_t> Vals;
   std::vector<int32_t> NH;
@@ -384,14 +373,13 @@ private:
     if (enter != 0 && enter != Bond && Bond != NoEnteringBond) return false;
     if (a.Symm != 0 && SymmCode[a.Symm] != 0 && SymmCode[a.Symm] != Bond) return false;
     const int32_t order = Bond - NoEnteringBond;
-    const int32_t free = Vals[Pos] + ChargeBonds[size_t(Pos)] - order;
+    const int32_t free = Vals[Pos] - order;
     if (free < a.WrittenH) return false;
     NH[Pos] = free;
     const size_t symmStart = SymmLog.size();
     RecordSymm(Pos, Bond);
     Next = Pos + 1;
-    const bool stop =
-        Branches(Pos, a.WrittenH + order - ChargeBonds[size_t(Pos)], 0, CanContinue, Then);
+    const bool stop = Branches(Pos, a.WrittenH + order, 0, CanContinue, Then);
     DropSymmFrom(symmStart);
     Next = Pos;
     return stop;
@@ -783,8 +771,8 @@ bool ReadRingGroup(std::u16string_view T, TRingGroup& Out) {
   }
   for (size_t k = 0; k < Out.Atoms.size(); ++k) {
     const TRingGroup::TRingAtom& a = Out.Atoms[k];
-    const std::vector<int32_t> vals = LabelValences(a.Elem);
-    const int32_t need = bonds[k] + a.H - ChargeBondsOf(a.Elem, a.Charge);
+    const std::vector<int32_t> vals = LabelValences(a.Elem, a.Charge);
+    const int32_t need = bonds[k] + a.H;
     if (std::find(vals.begin(), vals.end(), need) == vals.end()) return false;
   }
   return true;

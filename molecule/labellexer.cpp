@@ -484,9 +484,12 @@ int32_t GroupValence(int32_t Code) {
   }
 }
 
-std::vector<int32_t> LabelValences(int32_t Code) {
+std::vector<int32_t> LabelValences(int32_t Code, int32_t Charge) {
   if (Code < 0) return {GroupValence(Code)};
   const TValenceRow* row = ValenceRowOf(ElementTable->Item(Code));
   if (!row) return {};
-  return {row->Valences.begin(), row->Valences.begin() + ValenceCount(*row)};
+  if (Charge == 0) return {row->Valences.begin(), row->Valences.begin() + ValenceCount(*row)};
+  std::array<int32_t, MaxListedValences> ion{};
+  const int32_t n = IonModelValences(*row, Charge, ion);
+  return {ion.begin(), ion.begin() + n};
 }

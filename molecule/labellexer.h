@@ -148,5 +148,6 @@ int32_t CarbonGroupCode(int32_t N, int32_t M);
 // for benzenetriyl, 4 for benzenetetrayl, 6 for benzenehexayl, else 1.
 int32_t GroupValence(int32_t Code);
 // The valences an atom of a label takes, lowest first: a carbon group's one (Code below 0),
-// else those the valence table lists for the element of that index (none where it holds none).
-std::vector<int32_t> LabelValences(int32_t Code);
+// else those the valence table lists for the element of that index (none where it holds none);
+// with a Charge, those the valence model gives the ion (IonModelValences: N+ 4, S+ 3 and 5).
+std::vector<int32_t> LabelValences(int32_t Code, int32_t Charge = 0);

@@ -199,6 +199,13 @@ constexpr bool RowsInOrder() {
 }
 static_assert(RowsInOrder(), "one row per atomic number, in order");
 
+constexpr bool ShiftsCountElectrons() {
+  for (const TValenceRow& r : kRows)
+    if (r.Electrons == 0 && r.Shift != S::Never) return false;
+  return true;
+}
+static_assert(ShiftsCountElectrons(), "a charge shifts the valence of a row only by its electrons");
+
 // The main-group row of each period (1 to 7) with each count of valence electrons (1 to 8),
 // as an index into kRows; -1 for none. What an ion's electrons make it.
 struct TByElectrons {
@@ -320,6 +327,13 @@ bool ValenceListed(const TValenceRow& Row, int32_t V) {
          Row.Valences.begin() + Row.Count;
 }
 
+bool ReadersListValence(const TValenceRow& Row, int32_t V) {
+  return std::find(Row.Readers.begin(), Row.Readers.begin() + Row.ReaderCount, V) !=
+         Row.Readers.begin() + Row.ReaderCount;
+}
+
+bool TetrelOfLowValence(const TValenceRow& Row) { return Row.Rule == R::Tetrel; }
+
 int32_t NextListedValence(const TValenceRow& Row, int32_t V) {
   for (int32_t i = 0; i < Row.Count; ++i)
     if (Row.Valences[size_t(i)] > V) return Row.Valences[size_t(i)];
@@ -343,13 +357,19 @@ int32_t OctetValences(int32_t E, bool SecondPeriod,
   return n;
 }
 
+int32_t IonModelValences(const TValenceRow& Row, int32_t Charge,
+                         std::array<int32_t, MaxListedValences>& Out) {
+  if (Row.Electrons == 0) return 0;
+  return ModelValences(Row.Electrons - Charge, Row.Period, true, Out);
+}
+
 TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_t Used,
                                   bool Radical) {
   TModelValence r;
   if (!ShiftCovers(Row.Shift, Charge)) return r;
   const int32_t e = Row.Electrons - Charge;
   std::array<int32_t, MaxListedValences> valences{};
-  const int32_t n = ModelValences(e, Row.Period, true, valences);
+  const int32_t n = IonModelValences(Row, Charge, valences);
   if (n == 0) return r;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t v = valences[size_t(i)];

@@ -113,6 +113,12 @@ int32_t ValenceCount(const TValenceRow& Row);
 int32_t LowestValence(const TValenceRow& Row);
 int32_t HighestValence(const TValenceRow& Row);
 bool ValenceListed(const TValenceRow& Row, int32_t V);
+// Whether connection-table readers count V among the uncharged atom's valences (tin's 2, not
+// germanium's).
+bool ReadersListValence(const TValenceRow& Row, int32_t V);
+// A tetrel of the low valence (germanium, tin, lead: the Tetrel rule), its 2 in the row's
+// valences beside its 4.
+bool TetrelOfLowValence(const TValenceRow& Row);
 int32_t NextListedValence(const TValenceRow& Row, int32_t V);
 // The row of the element a symbol names (ElementOfSymbol); nil for none.
 const TValenceRow* ValenceRowOfSymbol(std::u16string_view Symbol, bool CaseSensitive = false);
@@ -121,6 +127,14 @@ const TValenceRow* ValenceRowOfSymbol(std::u16string_view Symbol, bool CaseSensi
 // four bonds; from five on, 8 - E up to E in steps of two (the second period stops at 8 - E).
 // Up to MaxListedValences items into Out, lowest first; their number.
 int32_t OctetValences(int32_t E, bool SecondPeriod, std::array<int32_t, MaxListedValences>& Out);
+
+// The valences the connection-table model gives an ion of Row's element with Charge: those of
+// the octet of the electrons it has left (N+ 4, as C; S+ 3 and 5; O- 1; B- 4; Na+, Mg2+ and H+
+// none), a heavy p-block atom's s pair kept out of bonds (Sn+ 1 and 3, Sb+ 2 and 4). Lowest
+// first into Out; their number, 0 where the model says nothing (an element whose valence
+// electrons do not count, as the transition metals; electrons below 0 or past 8).
+int32_t IonModelValences(const TValenceRow& Row, int32_t Charge,
+                         std::array<int32_t, MaxListedValences>& Out);
 
 // The valence the connection-table model gives an atom of the row's element with Charge, Used
 // (its bond-order sum with the radical's electrons) and a radical or not: the least valence of

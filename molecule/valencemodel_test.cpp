@@ -236,6 +236,42 @@ TEST_F(ValenceModelTest, ShiftedModelValences) {
   }
 }
 
+// An ion's valences are those of the electrons it has left, as the element of its period with
+// as many: the label reader and the atom's parameters ask this one rule.
+TEST_F(ValenceModelTest, IonModelValencesFollowTheElectronsLeft) {
+  struct Case {
+    int32_t Numb, Charge;
+    std::vector<int32_t> Valences;
+  } cases[] = {
+      {7, 1, {4}},        // N+ as C (ammonium)
+      {7, -1, {2}},       // N- as O (amide)
+      {8, -1, {1}},       // O- as F
+      {8, 1, {3}},        // O+ as N (oxonium)
+      {5, -1, {4}},       // B- as C (borate)
+      {6, 1, {3}},        // C+ as B
+      {6, -1, {3}},       // C- as N, the second period's octet
+      {16, 1, {3, 5}},    // S+ as P (sulfonium)
+      {15, 1, {4}},       // P+ as Si (phosphonium)
+      {17, 1, {2, 4, 6}}, // Cl+ as S
+      {50, 1, {1, 3}},    // Sn+ keeps its s pair out: 1 and 3
+      {50, -1, {3, 5}},   // Sn- as Sb (the pentaorganostannate's 5)
+      {51, 1, {2, 4}},    // Sb+ as Sn (stibonium's 4)
+      {32, 1, {3}},       // Ge+ as Ga: the fourth period bonds its s pair
+      {11, 1, {0}},       // Na+: none left
+      {12, 2, {0}},       // Mg2+: none left
+      {1, 1, {0}},        // H+: the first shell empty
+      {1, -1, {0}},       // H-: the first shell closed
+      {26, 2, {}},        // Fe2+: its electrons do not count here
+      {16, -3, {}},       // nine electrons: outside the model
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Numb) + " charge " + std::to_string(c.Charge));
+    std::array<int32_t, MaxListedValences> out{};
+    const int32_t n = IonModelValences(*ValenceRowOfNumber(c.Numb), c.Charge, out);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + n), c.Valences);
+  }
+}
+
 // What connection-table readers give an atom, as the hydrogen table finds it (four readers, a
 // count three share): an ion as the element its electrons make it; no count where they
 // differ: charges past a row's, bonds past the valences (but for alkali and alkaline-earth
