@@ -25,13 +25,6 @@ using TReadings = std::vector<std::pair<TLabelTokens, int32_t>>;
 bool SameText(const std::optional<TLabelTokens>& A, const std::optional<TLabelTokens>& B) {
   return A.has_value() == B.has_value() && (!A || TokensText(*A) == TokensText(*B));
 }
-// Known where a stage gave nothing or the same text, else Own made of the tokens it gave.
-const TLabelCut& CutOf(const std::optional<TLabelTokens>& T, const TLabelCut& Known,
-                       std::optional<TLabelCut>& Own) {
-  if (!T || TokensText(*T) == Known.Text) return Known;
-  return Own.emplace(*T);
-}
-
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
 // the atoms before them, or ends written last with a count given to the oxygens before them,
 // else (one step further from the text) as written; each start atom but a group of several ends
@@ -508,19 +501,6 @@ TLabelOutcome ReadLabel(const TLabelCut& whole, bool IsRadical, TLabelSide Side,
   return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(v.R);
 }
 
-// The texts of Rules' rules; none without rules.
-const std::vector<std::u16string>& RuleTextsOf(const TSubStrings* Rules) {
-  static const std::vector<std::u16string> none;
-  return Rules ? Rules->RuleTexts() : none;
-}
-
-// A part's ring positions as RingPositionsPlaced places them: whether they could be, and the
-// tokens with them placed (nil where the part writes none).
-struct TPlacedPositions {
-  bool Ok = true;
-  std::optional<TLabelTokens> Tokens;
-};
-
 // One part of a label as the reader takes it (Spelled: its counts spelled out already) or as
 // the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
 // also an abbreviation of several meanings read as its first (where TwoMeanings is off). Part's
@@ -531,12 +511,18 @@ const TLabelCut& PreparedLabel(const TLabelCut& Part, const TSubStrings* Rules, 
                                const TPlacedPositions* Placed = nullptr) {
   const TLabelCut* cut = &Part;
   if (Rules && Spelled) cut = &CutOf(Rules->RulesApplied(Part, TRuleKind::Meanings), Part, Own);
-  TPlacedPositions here;
-  const TPlacedPositions* placed = Placed && cut == &Part ? Placed : &here;
-  if (placed == &here) here.Ok = RingPositionsPlaced(*cut, RuleTextsOf(Rules), here.Tokens);
-  if (!placed->Ok) return Own.emplace(std::u16string_view());
-  cut = &CutOf(placed->Tokens, *cut, Own);
-  return CutOf(MassNumbersMarked(*cut), *cut, Own);
+  TPreparedCase c{TPreparedCase::Place, cut, Own, Rules, cut == &Part ? Placed : nullptr};
+  PreparedAt(TLabelStage::Prepared, c);
+  if (c.Unplaced) return Own.emplace(std::u16string_view());
+  return *c.Text;
+}
+
+// One part of a label with its counts spelled out (the Prepared stage's first sweep): Part's
+// cut where nothing changed it, else Own made.
+const TLabelCut& SpelledLabel(const TLabelCut& Part, std::optional<TLabelCut>& Own) {
+  TPreparedCase c{TPreparedCase::Spell, &Part, Own};
+  PreparedAt(TLabelStage::Prepared, c);
+  return *c.Text;
 }
 
 // The refusal a text policy names for one part of a label (Cut: the part with its counts
@@ -559,7 +545,7 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TLab
 std::vector<std::optional<TLabelTokens>> LabelParts(const TLabelCut& S, const TSubStrings* Rules) {
   std::optional<TLabelTokens> t = Rules ? Rules->RulesApplied(S, TRuleKind::Salt) : std::nullopt;
   if (!t && !S.All(t.emplace())) return {std::nullopt};
-  const std::vector<TLabelTokens> parts = SaltParts(*t);
+  const std::vector<TLabelTokens> parts = PartsAt(TLabelStage::Parts, *t);
   return {parts.begin(), parts.end()};
 }
 
@@ -577,7 +563,7 @@ TLabelOutcome ReadChecked(const TLabelCut& Written, bool IsRadical, bool Alone, 
   if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.Text.size())))
     return TLabelOutcome::OutOfBudget();
   std::optional<TLabelCut> ownSpelled, ownText, ownChecked;
-  const TLabelCut& spelled = CutOf(CountsSpelledOut(Part), Part, ownSpelled);
+  const TLabelCut& spelled = SpelledLabel(Part, ownSpelled);
   TPlacedPositions placed;
   if (std::optional<TLabelRefusal> why = NamedRefusalOf(Part.Text, spelled, Rules, &placed))
     return PayRuleLooks(Budget) ? TLabelOutcome::RefusedFor(std::move(*why))
@@ -656,7 +642,7 @@ TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide 
         const TLabelCut rest(**it);
         std::optional<TLabelCut> spelled;
         if (std::optional<TLabelRefusal> why =
-                NamedRefusalOf(rest.Text, CutOf(CountsSpelledOut(rest), rest, spelled), Rules))
+                NamedRefusalOf(rest.Text, SpelledLabel(rest, spelled), Rules))
           return TLabelOutcome::RefusedFor(std::move(*why));
       }
       return {};

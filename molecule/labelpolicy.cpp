@@ -25,6 +25,18 @@ constexpr TLabelVerdictStep VerdictStepOf() {
   return nullptr;
 }
 
+// A row's predicate as a Prepared step, or a Parts step, where it is one.
+template <auto F>
+constexpr TLabelPrepareStep PrepareStepOf() {
+  if constexpr (std::is_same_v<decltype(F), TLabelPrepareStep>) return F;
+  return nullptr;
+}
+template <auto F>
+constexpr TLabelPartsStep PartsStepOf() {
+  if constexpr (std::is_same_v<decltype(F), TLabelPartsStep>) return F;
+  return nullptr;
+}
+
 namespace {
 
 // The namers of the rows whose refusal a naming stage names, each over its own predicate.
@@ -118,6 +130,8 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
    TokenTestOf<&Predicate>(),                                                                      \
    NamerOf<TLabelPolicy::Id>(),                                                                    \
    VerdictStepOf<&Predicate>(),                                                                    \
+   PrepareStepOf<&Predicate>(),                                                                    \
+   PartsStepOf<&Predicate>(),                                                                      \
    Name,                                                                                           \
    What},
 #include "molecule/labelpolicy.def"
@@ -126,6 +140,55 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
 void WeighedAt(TLabelStage Stage, TVerdictCase& Case) {
   for (const TLabelPolicyRow& r : LabelPolicies)
     if (r.Weighs && AskedAt(r, Stage)) r.Weighs(Case);
+}
+
+void PreparedAt(TLabelStage Stage, TPreparedCase& Case) {
+  for (const TLabelPolicyRow& r : LabelPolicies)
+    if (r.Prepares && AskedAt(r, Stage)) r.Prepares(Case);
+}
+
+std::vector<TLabelTokens> PartsAt(TLabelStage Stage, const TLabelTokens& Label) {
+  std::vector<TLabelTokens> parts{Label};
+  for (const TLabelPolicyRow& r : LabelPolicies) {
+    if (!r.Splits || !AskedAt(r, Stage)) continue;
+    std::vector<TLabelTokens> split;
+    for (const TLabelTokens& p : parts)
+      for (TLabelTokens& q : r.Splits(p)) split.push_back(std::move(q));
+    parts = std::move(split);
+  }
+  return parts;
+}
+
+const TLabelCut& CutOf(const std::optional<TLabelTokens>& T, const TLabelCut& Known,
+                       std::optional<TLabelCut>& Own) {
+  if (!T || TokensText(*T) == Known.Text) return Known;
+  return Own.emplace(*T);
+}
+
+const std::vector<std::u16string>& RuleTextsOf(const TSubStrings* Rules) {
+  static const std::vector<std::u16string> none;
+  return Rules ? Rules->RuleTexts() : none;
+}
+
+void SpellCounts(TPreparedCase& C) {
+  if (C.Sweep == TPreparedCase::Spell) C.Text = &CutOf(CountsSpelledOut(*C.Text), *C.Text, C.Own);
+}
+
+void PlaceRingPositions(TPreparedCase& C) {
+  if (C.Sweep != TPreparedCase::Place || C.Unplaced) return;
+  TPlacedPositions here;
+  if (!C.Placed) here.Ok = RingPositionsPlaced(*C.Text, RuleTextsOf(C.Rules), here.Tokens);
+  const TPlacedPositions& placed = C.Placed ? *C.Placed : here;
+  if (!placed.Ok) {
+    C.Unplaced = true;
+    return;
+  }
+  C.Text = &CutOf(placed.Tokens, *C.Text, C.Own);
+}
+
+void MarkMassNumbers(TPreparedCase& C) {
+  if (C.Sweep == TPreparedCase::Place && !C.Unplaced)
+    C.Text = &CutOf(MassNumbersMarked(*C.Text), *C.Text, C.Own);
 }
 
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text) {

@@ -63,6 +63,31 @@ using TLabelTokenTest = bool (*)(const TLabelTokens&);
 struct TVerdictCase;
 using TLabelVerdictStep = void (*)(TVerdictCase&);
 
+// A part's ring positions as RingPositionsPlaced places them: whether they could be, and the
+// tokens with them placed (nothing where the part writes none).
+struct TPlacedPositions {
+  bool Ok = true;
+  std::optional<TLabelTokens> Tokens;
+};
+
+// What the Prepared stage makes ready of one part of a label, in two sweeps: Spell, before any
+// refusal is named (its counts spelled out), and Place, after the meanings' rules (its ring
+// positions put on their ring, as the naming placed them where it saw this text; its mass
+// numbers marked). Its rows are steps over it, asked in a loop over the table in both sweeps;
+// a step changes Text in its own sweep only, keeping a text it makes in Own.
+struct TPreparedCase {
+  enum TSweep : uint8_t { Spell, Place } Sweep = Spell;
+  const TLabelCut* Text = nullptr;
+  std::optional<TLabelCut>& Own;
+  const TSubStrings* Rules = nullptr;
+  const TPlacedPositions* Placed = nullptr; // Text's positions as the naming placed them
+  bool Unplaced = false;                    // a position with no ring to go on: refused
+};
+using TLabelPrepareStep = void (*)(TPreparedCase&);
+
+// The Parts stage's rows split each part of a label they are given into parts of its own.
+using TLabelPartsStep = std::vector<TLabelTokens> (*)(const TLabelTokens&);
+
 // What a stage that names its refusals (Named; Prepared, for a text it cannot prepare) asks of
 // one part of a label: the part as written, with its counts spelled out (Cut), the rules, and
 // its ring positions placed once for every row (RingPositionsPlaced).
@@ -85,6 +110,8 @@ struct TLabelPolicyRow {
   TLabelTokenTest Refuses;    // that function where it is a token predicate; else nil
   TLabelNamer Names;          // the refusal it names, where a naming stage asks it; else nil
   TLabelVerdictStep Weighs;   // its step, where the Verdict stage asks it; else nil
+  TLabelPrepareStep Prepares; // its step, where the Prepared stage asks it; else nil
+  TLabelPartsStep Splits;     // its step, where the Parts stage asks it; else nil
   std::string_view Name;      // as the tests and reports name it
   std::string_view What;      // the convention, as chemists write labels
 };
@@ -99,6 +126,25 @@ bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text);
 std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text);
 // Each row of the Verdict stage in force with a step takes Case, in the table's order.
 void WeighedAt(TLabelStage Stage, TVerdictCase& Case);
+// Each row of the Prepared stage in force with a step takes Case, in the table's order.
+void PreparedAt(TLabelStage Stage, TPreparedCase& Case);
+// The parts of Label, split by each row of the Parts stage in force in the table's order;
+// Label alone where none splits it.
+std::vector<TLabelTokens> PartsAt(TLabelStage Stage, const TLabelTokens& Label);
+
+// The Prepared stage's steps: in the Spell sweep, the text's counts spelled out
+// (CountsSpelledOut); in the Place sweep, its ring positions placed (RingPositionsPlaced, a
+// position with no ring making the case Unplaced) and then its mass numbers marked
+// (MassNumbersMarked).
+void SpellCounts(TPreparedCase& Case);
+void PlaceRingPositions(TPreparedCase& Case);
+void MarkMassNumbers(TPreparedCase& Case);
+
+// Known's cut where T is nothing or spells Known's text; else T cut into Own.
+const TLabelCut& CutOf(const std::optional<TLabelTokens>& T, const TLabelCut& Known,
+                       std::optional<TLabelCut>& Own);
+// The texts of Rules' rules; none without rules.
+const std::vector<std::u16string>& RuleTextsOf(const TSubStrings* Rules);
 
 // The Verdict stage's steps (defined with the reader, which holds what they weigh). Of one
 // reading: weighed, the reading across a one-letter symbol is the one as written where it

@@ -160,7 +160,7 @@ TLabelTokens Tokens(std::u16string_view Text);
 // The stages that ask their refusals in a loop over the table reach a row through its token
 // predicate, and those that name them through its namer: a refusal row of theirs without one
 // would never be asked.
-TEST_F(LabelPolicyTable, EveryRefusalALoopAsksHasItsTokenPredicate) {
+TEST_F(LabelPolicyTable, EveryRowALoopAsksHasItsStep) {
   for (const TLabelPolicyRow& row : LabelPolicies) {
     SCOPED_TRACE(std::string(row.Name));
     EXPECT_FALSE(row.Predicate.empty());
@@ -172,7 +172,29 @@ TEST_F(LabelPolicyTable, EveryRefusalALoopAsksHasItsTokenPredicate) {
     if (row.Stage == TLabelStage::Named) {
       EXPECT_NE(row.Names, nullptr) << row.Predicate;
     }
+    // The stages that take their reading rows as steps over a case.
+    if (row.Kind == TLabelPolicyKind::Reading) {
+      EXPECT_EQ(row.Prepares != nullptr, row.Stage == TLabelStage::Prepared) << row.Predicate;
+      EXPECT_EQ(row.Splits != nullptr, row.Stage == TLabelStage::Parts) << row.Predicate;
+    }
   }
+  // A salt's parts come from the Parts stage's rows, and a part's text from the Prepared
+  // stage's in both sweeps: asked at another stage, no row splits or prepares it.
+  EXPECT_EQ(PartsAt(TLabelStage::Parts, Tokens(u"NMe3+ I-")).size(), 2u);
+  EXPECT_EQ(PartsAt(TLabelStage::Verdict, Tokens(u"NMe3+ I-")).size(), 1u);
+  const auto prepared = [](TLabelStage Stage, TPreparedCase::TSweep Sweep, std::u16string_view T) {
+    const TLabelCut text(T);
+    std::optional<TLabelCut> own;
+    TPreparedCase c{Sweep, &text, own};
+    PreparedAt(Stage, c);
+    return c.Unplaced ? std::u16string(u"unplaced") : std::u16string(c.Text->Text);
+  };
+  EXPECT_NE(prepared(TLabelStage::Prepared, TPreparedCase::Spell, u"CD3"), u"CD3");
+  EXPECT_EQ(prepared(TLabelStage::Prepared, TPreparedCase::Place, u"CD3"), u"CD3");
+  EXPECT_EQ(prepared(TLabelStage::Parts, TPreparedCase::Spell, u"CD3"), u"CD3");
+  EXPECT_NE(prepared(TLabelStage::Prepared, TPreparedCase::Place, u"13CH3"), u"13CH3");
+  EXPECT_EQ(prepared(TLabelStage::Prepared, TPreparedCase::Spell, u"13CH3"), u"13CH3");
+  EXPECT_EQ(prepared(TLabelStage::Prepared, TPreparedCase::Place, u"4-C6H4C6H4"), u"unplaced");
   // Asked of no text, or of one no row refuses, a loop refuses nothing.
   for (const TLabelStage stage : {TLabelStage::Cut, TLabelStage::TowardsAtom, TLabelStage::TurnedRound}) {
     EXPECT_FALSE(RefusedAt(stage, {}));
