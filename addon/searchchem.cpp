@@ -87,7 +87,7 @@ bool IsRepeatUnit(const TMolDataMonomer& M) {
 
 // Nested brackets count too.
 bool HoldsRepeatUnit(const TMolDataMonomers& Monomers) {
-  for (TMolDataMonomer* m : const_cast<TMolDataMonomers&>(Monomers)) {
+  for (TMolDataMonomer* m : Monomers) {
     if (IsRepeatUnit(*m)) return true;
     if (m->HasSubList() && HoldsRepeatUnit(*m->SubList())) return true;
   }
@@ -96,7 +96,7 @@ bool HoldsRepeatUnit(const TMolDataMonomers& Monomers) {
 
 // Whether Atom lies inside a repeat-unit bracket, nested ones included.
 bool InRepeatUnit(const TMolDataMonomers& Monomers, int32_t Atom) {
-  for (TMolDataMonomer* m : const_cast<TMolDataMonomers&>(Monomers)) {
+  for (TMolDataMonomer* m : Monomers) {
     if (IsRepeatUnit(*m) && m->HasAtom(Atom)) return true;
     if (m->HasSubList() && InRepeatUnit(*m->SubList(), Atom)) return true;
   }
@@ -107,7 +107,7 @@ bool InRepeatUnit(const TMolDataMonomers& Monomers, int32_t Atom) {
 // repeat unit. It stands for the chain going on, not for an unknown group: the polymer rule,
 // not the query one, decides such a file.
 bool IsPolymerEnd(const TMolecule& Mol, const TAtom& Star) {
-  const TMolDataMonomers* brackets = const_cast<TMolecule&>(Mol).MonomersOrNil();
+  const TMolDataMonomers* brackets = Mol.MonomersOrNil();
   if (!brackets || InRepeatUnit(*brackets, Star.Num)) return false;
   const TAtom* other = nullptr;
   for (const TNeighbour& e : Star.NB) {
@@ -140,7 +140,7 @@ int32_t QueryRefusal(const TMolecule& Mol) {
 int64_t DrawnOutAtoms(const TMolecule& Mol) {
   const int32_t n = Mol.AtomsCount();
   int64_t atoms = n;
-  TMolDataMonomers* brackets = const_cast<TMolecule&>(Mol).MonomersOrNil();
+  TMolDataMonomers* brackets = Mol.MonomersOrNil();
   for (int32_t i = brackets ? brackets->Count() - 1 : -1; i >= 0; --i) {
     const TMolDataMonomer& b = *brackets->At(i);
     const int32_t count = MultipleGroupCount(b);
