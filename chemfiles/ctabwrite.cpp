@@ -886,7 +886,7 @@ void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32
     Table.SetProperty(RadicalKey, AtomNum, kRadDoublet);
   } else if (Charge != 0) {
     if (Charge >= -3 && Charge <= 3) Line.Charge = 4 - Charge;
-    if (Charge >= -15 && Charge <= 15) Table.SetProperty(ChargeKey, AtomNum, Charge);
+    if (IsFileCharge(Charge)) Table.SetProperty(ChargeKey, AtomNum, Charge);
   }
   switch (RadicalType) {
   case rt_MonoRad:
