@@ -430,9 +430,10 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   if (!read(texts, forward) || !read(across, split)) return TLabelOutcome::OutOfBudget();
   // A species of its own (the "TfO-" of a salt) has no atom to be written towards: it is read
   // from its other end only where it reads no way as written.
-  const bool turned = IsRadical ? Side != TLabelSide::Right ||
-                                      (forward.Empty() && split.Empty() && !FirstAtomBondsOn(cut))
-                                : forward.Empty() && split.Empty();
+  const bool turned =
+      IsRadical ? Side != TLabelSide::Right ||
+                      (forward.Empty() && split.Empty() && !HeldAt(TLabelStage::TurnedRound, cut))
+                : forward.Empty() && split.Empty();
   // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
   // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
   if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};

@@ -192,11 +192,17 @@ void MarkMassNumbers(TPreparedCase& C) {
 }
 
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text) {
-  return std::any_of(std::begin(LabelPolicies), std::end(LabelPolicies),
-                     [&](const TLabelPolicyRow& R) {
-                       return R.Kind == TLabelPolicyKind::Refusal && R.Refuses &&
-                              AskedAt(R, Stage) && R.Refuses(Text);
-                     });
+  return std::any_of(
+      std::begin(LabelPolicies), std::end(LabelPolicies), [&](const TLabelPolicyRow& R) {
+        return R.Kind == TLabelPolicyKind::Refusal && R.Tests && AskedAt(R, Stage) && R.Tests(Text);
+      });
+}
+
+bool HeldAt(TLabelStage Stage, const TLabelTokens& Text) {
+  return std::any_of(
+      std::begin(LabelPolicies), std::end(LabelPolicies), [&](const TLabelPolicyRow& R) {
+        return R.Kind == TLabelPolicyKind::Reading && R.Tests && AskedAt(R, Stage) && R.Tests(Text);
+      });
 }
 
 std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text) {

@@ -53,7 +53,7 @@ enum class TLabelStage : uint8_t {
 };
 
 // A predicate over the label's tokens alone: the stages Cut, TowardsAtom and TurnedRound ask
-// their refusal rows through it, in a loop over the table.
+// their refusal rows through it, in a loop over the table, and TurnedRound its reading row.
 using TLabelTokenTest = bool (*)(const TLabelTokens&);
 
 // What the Verdict stage weighs (the reader's readings as written, across a symbol and turned
@@ -107,7 +107,7 @@ struct TLabelPolicyRow {
   TLabelPolicyKind Kind;
   TLabelStage Stage;
   std::string_view Predicate; // the function its stage calls
-  TLabelTokenTest Refuses;    // that function where it is a token predicate; else nil
+  TLabelTokenTest Tests;      // that function where it is a token predicate; else nil
   TLabelNamer Names;          // the refusal it names, where a naming stage asks it; else nil
   TLabelVerdictStep Weighs;   // its step, where the Verdict stage asks it; else nil
   TLabelPrepareStep Prepares; // its step, where the Prepared stage asks it; else nil
@@ -121,6 +121,9 @@ extern const TLabelPolicyRow LabelPolicies[LabelPolicyCount];
 
 // Whether a refusal row of Stage in force, asked through its token predicate, refuses Text.
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text);
+// Whether a reading row of Stage in force, asked through its token predicate, holds for Text
+// (TurnedRound: the text is read as written only).
+bool HeldAt(TLabelStage Stage, const TLabelTokens& Text);
 // The refusal the first row of Stage in force with a namer names for a part, in the table's
 // order; nothing where none does.
 std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text);

@@ -158,8 +158,8 @@ TEST_F(LabelPolicyTable, EachRowMovedToAnotherStageLeavesItsCase) {
 TLabelTokens Tokens(std::u16string_view Text);
 
 // The stages that ask their refusals in a loop over the table reach a row through its token
-// predicate, and those that name them through its namer: a refusal row of theirs without one
-// would never be asked.
+// predicate, and those that name them through its namer; those whose reading rows are steps
+// over a case, through its step: a row of theirs without one would never be asked.
 TEST_F(LabelPolicyTable, EveryRowALoopAsksHasItsStep) {
   for (const TLabelPolicyRow& row : LabelPolicies) {
     SCOPED_TRACE(std::string(row.Name));
@@ -167,7 +167,7 @@ TEST_F(LabelPolicyTable, EveryRowALoopAsksHasItsStep) {
     const bool looped = row.Stage == TLabelStage::Cut || row.Stage == TLabelStage::TowardsAtom ||
                         row.Stage == TLabelStage::TurnedRound;
     if (looped && row.Kind == TLabelPolicyKind::Refusal) {
-      EXPECT_NE(row.Refuses, nullptr) << row.Predicate;
+      EXPECT_NE(row.Tests, nullptr) << row.Predicate;
     }
     if (row.Stage == TLabelStage::Named) {
       EXPECT_NE(row.Names, nullptr) << row.Predicate;
@@ -176,8 +176,13 @@ TEST_F(LabelPolicyTable, EveryRowALoopAsksHasItsStep) {
     if (row.Kind == TLabelPolicyKind::Reading) {
       EXPECT_EQ(row.Prepares != nullptr, row.Stage == TLabelStage::Prepared) << row.Predicate;
       EXPECT_EQ(row.Splits != nullptr, row.Stage == TLabelStage::Parts) << row.Predicate;
+      EXPECT_EQ(row.Tests != nullptr, row.Stage == TLabelStage::TurnedRound) << row.Predicate;
     }
   }
+  // Drawn right, "NC" is read as written only: the reading row of the stage turned round.
+  EXPECT_TRUE(HeldAt(TLabelStage::TurnedRound, Tokens(u"NC")));
+  EXPECT_FALSE(HeldAt(TLabelStage::TurnedRound, Tokens(u"CH3")));
+  EXPECT_FALSE(HeldAt(TLabelStage::Cut, Tokens(u"NC")));
   // A salt's parts come from the Parts stage's rows, and a part's text from the Prepared
   // stage's in both sweeps: asked at another stage, no row splits or prepares it.
   EXPECT_EQ(PartsAt(TLabelStage::Parts, Tokens(u"NMe3+ I-")).size(), 2u);
