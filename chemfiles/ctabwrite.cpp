@@ -30,13 +30,9 @@
 
 namespace {
 
-
 constexpr int32_t kChargeFieldDoublet = 4;
 constexpr std::u16string_view kAtomListSymbol = u"L";
 constexpr int32_t kMaxLineNumber = MaxCountField;
-
-// The file's "M  RAD" values.
-constexpr int32_t kRadSinglet = 1, kRadDoublet = 2, kRadTriplet = 3;
 
 // "M  ZZE" kinds.
 constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadruple = 14,
@@ -883,21 +879,21 @@ void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32
                            int32_t RadicalType) {
   if (IsRadicalMarkerCharge(Charge)) {
     Line.Charge = kChargeFieldDoublet;
-    Table.SetProperty(RadicalKey, AtomNum, kRadDoublet);
+    Table.SetProperty(RadicalKey, AtomNum, FileRadDoublet);
   } else if (Charge != 0) {
     if (Charge >= -3 && Charge <= 3) Line.Charge = 4 - Charge;
     if (IsFileCharge(Charge)) Table.SetProperty(ChargeKey, AtomNum, Charge);
   }
   switch (RadicalType) {
   case rt_MonoRad:
-    Table.SetProperty(RadicalKey, AtomNum, kRadDoublet);
+    Table.SetProperty(RadicalKey, AtomNum, FileRadDoublet);
     break;
   case rt_SingletBiRad:
     Line.Charge = kChargeFieldDoublet;
-    Table.SetProperty(RadicalKey, AtomNum, kRadSinglet);
+    Table.SetProperty(RadicalKey, AtomNum, FileRadSinglet);
     break;
   case rt_TripletBiRad:
-    Table.SetProperty(RadicalKey, AtomNum, kRadTriplet);
+    Table.SetProperty(RadicalKey, AtomNum, FileRadTriplet);
     break;
   default:
     break;

@@ -10,6 +10,7 @@
 #include "core/escapedtext.h"
 #include "core/workcount.h"
 #include "core/zyxstr.h"
+#include "molecule/atomlabels.h"
 #include "molecule/moleculs.h"
 #include "platform/codepage.h"
 
@@ -300,29 +301,29 @@ int32_t AttachPointNumber(std::u16string_view Label) {
 // ---- Radical codes ----
 
 namespace {
-bool SwapRadicalCode(int32_t In, int32_t& Out) {
-  switch (In) {
-  case 1:
-    Out = 2;
-    return true;
-  case 2:
-    Out = 1;
-    return true;
-  case 3:
-    Out = 3;
-    return true;
-  default:
-    return false;
-  }
+// A code of one side and its counterpart of the other: false for a code of neither.
+bool RadicalCodePair(int32_t In, int32_t& Out, bool FromModel) {
+  static constexpr struct {
+    TRadicalType Model;
+    TFileRadical File;
+  } kPairs[] = {{rt_MonoRad, FileRadDoublet},
+                {rt_SingletBiRad, FileRadSinglet},
+                {rt_TripletBiRad, FileRadTriplet}};
+  for (const auto& p : kPairs)
+    if (In == (FromModel ? int32_t(p.Model) : int32_t(p.File))) {
+      Out = FromModel ? int32_t(p.File) : int32_t(p.Model);
+      return true;
+    }
+  return false;
 }
 } // namespace
 
 void RadicalTypeToFileCode(int32_t RadicalType, int32_t& FileCode) {
-  SwapRadicalCode(RadicalType, FileCode);
+  RadicalCodePair(RadicalType, FileCode, true);
 }
 
 void FileCodeToRadicalType(int32_t FileCode, int32_t& RadicalType) {
-  SwapRadicalCode(FileCode, RadicalType);
+  RadicalCodePair(FileCode, RadicalType, false);
 }
 
 // ---- V3000 logical lines ----

@@ -150,6 +150,10 @@ int32_t AttachPointNumber(std::u16string_view Label);
 
 // ---- Radical codes: 1 and 2 swap, 3 stays; Out untouched for any other value ----
 
+// The file's radical codes ("M  RAD", V3000 RAD): a singlet, a doublet (one unpaired
+// electron), a triplet. The model's TRadicalType numbers the first two the other way round.
+enum TFileRadical : int32_t { FileRadSinglet = 1, FileRadDoublet = 2, FileRadTriplet = 3 };
+
 void RadicalTypeToFileCode(int32_t RadicalType, int32_t& FileCode);
 void FileCodeToRadicalType(int32_t FileCode, int32_t& RadicalType);
 
