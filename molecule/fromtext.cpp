@@ -285,7 +285,9 @@ TLabelOutcome ReadLabelWith(TRuleReadings& Applied, bool IsRadical, TLabelSide S
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked tokens: every stage below takes them (none where they do not lex).
   const TLabelTokens cut = marked.value_or(TLabelTokens()), unmarked = WithoutMarks(cut);
-  if (!IsGenericLabel(Applied.Whole.Text) || TokensText(unmarked) != Applied.Whole.Text) {
+  // A label no rule rewrote is read as written unless a refusal of the Rules stage refuses
+  // it as it stands (a kind of group, "Ar").
+  if (TokensText(unmarked) != Applied.Whole.Text || !RefusedAt(TLabelStage::Rules, unmarked)) {
     texts.emplace_back(unmarked, 0);
     if (Applied.Rules)
       if (TLabelTokens other = WithoutMarks(Applied.Marked(Plain, true).value_or(TLabelTokens()));

@@ -448,17 +448,24 @@ std::vector<TLabelTokens> SaltParts(const TLabelTokens& Label) {
   return parts;
 }
 
-bool IsGenericLabel(std::u16string_view Label) {
+namespace {
+bool NamesAKindOfGroup(std::u16string_view Label) {
   // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
   // group; and "Np", neopentyl to some and naphthyl to others. "Ar" would read as argon,
   // "Y" (a group beside X and Z) as yttrium.
-  static constexpr std::u16string_view Generic[] = {
-      u"Ar", u"Ar'", u"Ak", u"Alk", u"Het", u"Hal", u"X", u"X'", u"Q",
-      u"G",  u"M",   u"R",  u"R'",  u"R''", u"Np",  u"Y", u"Y'", u"Z"};
-  if (!LabelPolicyOn(TLabelPolicy::GenericLabel)) return false;
+  static constexpr std::u16string_view Generic[] = {u"Ar", u"Ar'", u"Ak", u"Alk", u"Het", u"Hal",
+                                                    u"X",  u"X'",  u"Q",  u"G",   u"M",   u"R",
+                                                    u"R'", u"R''", u"Np", u"Y",   u"Y'",  u"Z"};
   const std::u16string t = TrimStr(Label);
   return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
 }
+} // namespace
+
+bool IsGenericLabel(std::u16string_view Label) {
+  return LabelPolicyOn(TLabelPolicy::GenericLabel) && NamesAKindOfGroup(Label);
+}
+
+bool GenericLabelTokens(const TLabelTokens& Text) { return NamesAKindOfGroup(TokensText(Text)); }
 
 bool HeteroarylFormula(const TLabelTokens& t) {
   for (size_t k = 0; k + 1 < t.size(); ++k)

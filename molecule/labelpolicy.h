@@ -52,7 +52,7 @@ enum class TLabelStage : uint8_t {
   Verdict,     // the readings weighed against each other and against the rules
 };
 
-// A predicate over the label's tokens alone: the stages Cut, TowardsAtom and TurnedRound ask
+// A predicate over the label's tokens alone: the stages Rules, Cut, TowardsAtom and TurnedRound ask
 // their refusal rows through it, in a loop over the table, and TurnedRound its reading row.
 using TLabelTokenTest = bool (*)(const TLabelTokens&);
 
@@ -119,7 +119,8 @@ struct TLabelPolicyRow {
 // The table, one row per line of labelpolicy.def in the order of TLabelPolicy.
 extern const TLabelPolicyRow LabelPolicies[LabelPolicyCount];
 
-// Whether a refusal row of Stage in force, asked through its token predicate, refuses Text.
+// Whether a refusal row of Stage in force, asked through its token predicate, refuses Text
+// (Rules: the text as written, where no rule rewrote it).
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text);
 // Whether a reading row of Stage in force, asked through its token predicate, holds for Text
 // (TurnedRound: the text is read as written only).
@@ -220,8 +221,10 @@ int32_t UnplacedBenzeneRing(const TLabelTokens& Label);
 std::vector<TLabelTokens> SaltParts(const TLabelTokens& Label);
 
 // GenericLabel: a label that names a kind of group ("Ar", "Het", "X", "R'", "Q" and the like,
-// blanks around ignored).
+// blanks around ignored); GenericLabelTokens, the row's token predicate, over the text its
+// tokens spell.
 bool IsGenericLabel(std::u16string_view Label);
+bool GenericLabelTokens(const TLabelTokens& Text);
 // HeteroarylFormula: a carbon group whose ring is no group chemists write (C4H3, C3H3, C5H5)
 // written straight before another element ("C4H3S" thienyl, "C4H3O" furyl).
 bool HeteroarylFormula(const TLabelTokens& Text);

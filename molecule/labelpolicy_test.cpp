@@ -164,7 +164,8 @@ TEST_F(LabelPolicyTable, EveryRowALoopAsksHasItsStep) {
   for (const TLabelPolicyRow& row : LabelPolicies) {
     SCOPED_TRACE(std::string(row.Name));
     EXPECT_FALSE(row.Predicate.empty());
-    const bool looped = row.Stage == TLabelStage::Cut || row.Stage == TLabelStage::TowardsAtom ||
+    const bool looped = row.Stage == TLabelStage::Rules || row.Stage == TLabelStage::Cut ||
+                        row.Stage == TLabelStage::TowardsAtom ||
                         row.Stage == TLabelStage::TurnedRound;
     if (looped && row.Kind == TLabelPolicyKind::Refusal) {
       EXPECT_NE(row.Tests, nullptr) << row.Predicate;
@@ -201,13 +202,16 @@ TEST_F(LabelPolicyTable, EveryRowALoopAsksHasItsStep) {
   EXPECT_EQ(prepared(TLabelStage::Prepared, TPreparedCase::Spell, u"13CH3"), u"13CH3");
   EXPECT_EQ(prepared(TLabelStage::Prepared, TPreparedCase::Place, u"4-C6H4C6H4"), u"unplaced");
   // Asked of no text, or of one no row refuses, a loop refuses nothing.
-  for (const TLabelStage stage : {TLabelStage::Cut, TLabelStage::TowardsAtom, TLabelStage::TurnedRound}) {
+  for (const TLabelStage stage :
+       {TLabelStage::Rules, TLabelStage::Cut, TLabelStage::TowardsAtom, TLabelStage::TurnedRound}) {
     EXPECT_FALSE(RefusedAt(stage, {}));
     EXPECT_FALSE(RefusedAt(stage, Tokens(u"CH2CH2OH")));
   }
   EXPECT_TRUE(RefusedAt(TLabelStage::Cut, Tokens(u"C4H3S")));
   EXPECT_TRUE(RefusedAt(TLabelStage::TurnedRound, Tokens(u"OHCOO")));
   EXPECT_FALSE(RefusedAt(TLabelStage::Cut, Tokens(u"OHCOO")));
+  EXPECT_TRUE(RefusedAt(TLabelStage::Rules, Tokens(u"Ar")));
+  EXPECT_FALSE(RefusedAt(TLabelStage::Cut, Tokens(u"Ar")));
 }
 
 // A reading kept while a row was off would outlive the switch: nothing is remembered then.
