@@ -36,6 +36,16 @@ constexpr TLabelPartsStep PartsStepOf() {
   if constexpr (std::is_same_v<decltype(F), TLabelPartsStep>) return F;
   return nullptr;
 }
+template <auto F>
+constexpr TLabelRuleStep RuleStepOf() {
+  if constexpr (std::is_same_v<decltype(F), TLabelRuleStep>) return F;
+  return nullptr;
+}
+template <auto F>
+constexpr TLabelUnitStep UnitStepOf() {
+  if constexpr (std::is_same_v<decltype(F), TLabelUnitStep>) return F;
+  return nullptr;
+}
 
 namespace {
 
@@ -132,6 +142,8 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
    VerdictStepOf<&Predicate>(),                                                                    \
    PrepareStepOf<&Predicate>(),                                                                    \
    PartsStepOf<&Predicate>(),                                                                      \
+   RuleStepOf<&Predicate>(),                                                                       \
+   UnitStepOf<&Predicate>(),                                                                       \
    Name,                                                                                           \
    What},
 #include "molecule/labelpolicy.def"
@@ -157,6 +169,32 @@ std::vector<TLabelTokens> PartsAt(TLabelStage Stage, const TLabelTokens& Label) 
     parts = std::move(split);
   }
   return parts;
+}
+
+bool BarredAt(TLabelStage Stage, TRuleStart& Case) {
+  for (const TLabelPolicyRow& r : LabelPolicies)
+    if (r.Bars && AskedAt(r, Stage)) r.Bars(Case);
+  return Case.Barred;
+}
+
+int32_t KeptAt(TLabelStage Stage, TUnitOxygens& Case) {
+  for (const TLabelPolicyRow& r : LabelPolicies)
+    if (r.Keeps && AskedAt(r, Stage)) r.Keeps(Case);
+  return Case.Kept;
+}
+
+void BarRuleOnOxide(TRuleStart& C) {
+  if (!C.Formula && C.Before && OxideHost(*C.Before) && C.At &&
+      C.At->Kind == TLabelToken::Element && C.At->Symbol == u"O")
+    C.Barred = true;
+}
+
+void BarEndRuleBeforeAtom(TRuleStart& C) {
+  if (C.Formula && EndRuleBeforeAtom(*C.Formula, C.After)) C.Barred = true;
+}
+
+void KeepOxygensOnHost(TUnitOxygens& C) {
+  if (C.Host) C.Kept = OxygensKeptOn(*C.Host);
 }
 
 const TLabelCut& CutOf(const std::optional<TLabelTokens>& T, const TLabelCut& Known,

@@ -85,6 +85,27 @@ struct TPreparedCase {
 };
 using TLabelPrepareStep = void (*)(TPreparedCase&);
 
+// Where the Rules stage may apply a rule: at a place of the label (Formula nil), after the
+// token written there plainly before it (Before: nil at the start or after a rule) and at the
+// token there (At); or a compound rule's formula (Formula) at a place, with the text after the
+// rule's own (After). Its rows are steps over it that bar the rule there (Barred).
+struct TRuleStart {
+  const TLabelToken* Before = nullptr;
+  const TLabelToken* At = nullptr;
+  const TLabelTokens* Formula = nullptr;
+  std::u16string_view After;
+  bool Barred = false;
+};
+using TLabelRuleStep = void (*)(TRuleStart&);
+
+// The unit an oxygen written after it is on, turned round (Host), and how many of the oxygens
+// after it it keeps double-bonded (Kept): the Units stage's rows are steps over it.
+struct TUnitOxygens {
+  const TLabelUnit* Host = nullptr;
+  int32_t Kept = 0;
+};
+using TLabelUnitStep = void (*)(TUnitOxygens&);
+
 // The Parts stage's rows split each part of a label they are given into parts of its own.
 using TLabelPartsStep = std::vector<TLabelTokens> (*)(const TLabelTokens&);
 
@@ -112,6 +133,8 @@ struct TLabelPolicyRow {
   TLabelVerdictStep Weighs;   // its step, where the Verdict stage asks it; else nil
   TLabelPrepareStep Prepares; // its step, where the Prepared stage asks it; else nil
   TLabelPartsStep Splits;     // its step, where the Parts stage asks it; else nil
+  TLabelRuleStep Bars;        // its step, where the Rules stage asks it; else nil
+  TLabelUnitStep Keeps;       // its step, where the Units stage asks it; else nil
   std::string_view Name;      // as the tests and reports name it
   std::string_view What;      // the convention, as chemists write labels
 };
@@ -135,6 +158,20 @@ void PreparedAt(TLabelStage Stage, TPreparedCase& Case);
 // The parts of Label, split by each row of the Parts stage in force in the table's order;
 // Label alone where none splits it.
 std::vector<TLabelTokens> PartsAt(TLabelStage Stage, const TLabelTokens& Label);
+
+// Whether a row of the Rules stage in force with a step bars the rule of Case there, each
+// asked in the table's order.
+bool BarredAt(TLabelStage Stage, TRuleStart& Case);
+// The oxygens Case's host keeps, as each row of the Units stage in force with a step gives
+// them (none where no row does).
+int32_t KeptAt(TLabelStage Stage, TUnitOxygens& Case);
+
+// The Rules stage's steps: no rule at an O on an S or P written plainly before it (OxideHost),
+// no compound rule of an end group before an atom (EndRuleBeforeAtom). The Units stage's: the
+// oxygens a host keeps (OxygensKeptOn).
+void BarRuleOnOxide(TRuleStart& Case);
+void BarEndRuleBeforeAtom(TRuleStart& Case);
+void KeepOxygensOnHost(TUnitOxygens& Case);
 
 // The Prepared stage's steps: in the Spell sweep, the text's counts spelled out
 // (CountsSpelledOut); in the Place sweep, its ring positions placed (RingPositionsPlaced, a

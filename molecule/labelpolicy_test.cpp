@@ -178,8 +178,30 @@ TEST_F(LabelPolicyTable, EveryRowALoopAsksHasItsStep) {
       EXPECT_EQ(row.Prepares != nullptr, row.Stage == TLabelStage::Prepared) << row.Predicate;
       EXPECT_EQ(row.Splits != nullptr, row.Stage == TLabelStage::Parts) << row.Predicate;
       EXPECT_EQ(row.Tests != nullptr, row.Stage == TLabelStage::TurnedRound) << row.Predicate;
+      EXPECT_EQ(row.Bars != nullptr, row.Stage == TLabelStage::Rules) << row.Predicate;
+      EXPECT_EQ(row.Keeps != nullptr, row.Stage == TLabelStage::Units) << row.Predicate;
+    }
+    // Every reading row is asked through a step of its stage's loop.
+    if (row.Kind == TLabelPolicyKind::Reading) {
+      const int32_t steps = (row.Tests != nullptr) + (row.Prepares != nullptr) +
+                            (row.Splits != nullptr) + (row.Bars != nullptr) +
+                            (row.Keeps != nullptr) + (row.Weighs != nullptr);
+      EXPECT_EQ(steps, 1) << row.Predicate;
     }
   }
+  // An O after an S written plainly takes no rule, nor does a compound end group before an
+  // atom; asked at another stage, no row bars them.
+  const TLabelTokens sulfur = Tokens(u"SO");
+  TRuleStart oxide;
+  oxide.Before = &sulfur[0], oxide.At = &sulfur[1];
+  EXPECT_TRUE(BarredAt(TLabelStage::Rules, oxide));
+  TRuleStart oxideElsewhere;
+  oxideElsewhere.Before = &sulfur[0], oxideElsewhere.At = &sulfur[1];
+  EXPECT_FALSE(BarredAt(TLabelStage::Units, oxideElsewhere));
+  const TLabelTokens methoxy = Tokens(u"OCH3");
+  TRuleStart end;
+  end.Formula = &methoxy, end.After = u"N";
+  EXPECT_TRUE(BarredAt(TLabelStage::Rules, end));
   // Drawn right, "NC" is read as written only: the reading row of the stage turned round.
   EXPECT_TRUE(HeldAt(TLabelStage::TurnedRound, Tokens(u"NC")));
   EXPECT_FALSE(HeldAt(TLabelStage::TurnedRound, Tokens(u"CH3")));

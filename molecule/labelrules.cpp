@@ -190,7 +190,7 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
   bool lexes = true;
   const bool build = !Applied; // asked only what is applied: nothing written
   size_t p = 0, length = 0; // length without the marks
-  bool onSP = false; // the token before is an S or P an O written next is on
+  const TLabelToken* plainBefore = nullptr; // the token written plainly before the place
   bool afterH = false; // the token before is hydrogens written before the next atom ("H2N")
   // What a rule writes in place of its text: for an abbreviation of several meanings, the
   // formula of the first group it names.
@@ -214,7 +214,11 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
       // Where a compound rule is applied (ChangeStrAtStarts: not after hydrogens written before
       // it, nor before a count or, as an end, before an atom it leaves nothing to bond to).
       if (I.Compound && (Plain || afterH || (!after.empty() && IsAsciiDigit(after.front())) ||
-                         ((!EndsTurned || At > 0) && EndRuleBeforeAtom(I.NewTokens, after))))
+                         ((!EndsTurned || At > 0) && [&] {
+                           TRuleStart rule;
+                           rule.Formula = &I.NewTokens, rule.After = after;
+                           return BarredAt(TLabelStage::Rules, rule);
+                         }())))
         return false;
       if (length + written(I).size() + after.size() > size_t(MaxSubStrResult)) return false;
       // What a rule leaves after it must start an atom, a group or another rule ("OMes"); where
@@ -246,14 +250,16 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
       length += written(*Hit).size();
     }
     p += Hit->FOrgStr.size();
-    onSP = afterH = false;
+    plainBefore = nullptr;
+    afterH = false;
   };
   while (p < Text.size()) {
     const TLabelToken* lexed = Cut.At(p);
-    // An O written on an S or P starts no rule: "SOMe" is methylsulfinyl.
-    const bool onItsAtom =
-        onSP && lexed && lexed->Kind == TLabelToken::Element && lexed->Symbol == u"O";
-    if (auto hit = onItsAtom ? FItems.end() : ruleAt(p); hit != FItems.end()) {
+    // The rows that bar any rule at a place ("SOMe" is methylsulfinyl: an O on its S).
+    TRuleStart place;
+    place.Before = plainBefore, place.At = lexed;
+    if (auto hit = BarredAt(TLabelStage::Rules, place) ? FItems.end() : ruleAt(p);
+        hit != FItems.end()) {
       apply(hit);
       continue;
     }
@@ -271,7 +277,7 @@ std::optional<TLabelTokens> TSubStrings::ChangeStrAtStartsMarked(const TLabelCut
     lexes = lexes && (!build || AppendToken(r, t));
     length += t.Len;
     p += t.Len;
-    onSP = OxideHost(t);
+    plainBefore = &t;
     afterH = t.Kind == TLabelToken::Element && t.Symbol == u"H" && !t.Quoted && t.H == 0 &&
              t.Charge == 0;
   }

@@ -411,7 +411,9 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // before it: the O after it is its own.
     const bool formyl =
         host && host->Tok.Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
-    const int32_t keeps = host ? OxygensKeptOn(*host) : 0;
+    TUnitOxygens oxygens;
+    oxygens.Host = host;
+    const int32_t keeps = KeptAt(TLabelStage::Units, oxygens);
     // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it,
     // where the carbon before them has its groups; "CH3CO2C(O)" is the acetoxy.)
     const bool beforeCarbon =
