@@ -13,37 +13,11 @@
 #include "molecule/labelrules.h"
 #include "molecule/labelunits.h"
 
-// A row's predicate as a token test where it is one (a refusal a stage asks in its loop).
-template <auto F> constexpr TLabelTokenTest TokenTestOf() {
-  if constexpr (std::is_same_v<decltype(F), TLabelTokenTest>) return F;
-  return nullptr;
-}
-// A row's predicate as a verdict step where it is one.
-template <auto F>
-constexpr TLabelVerdictStep VerdictStepOf() {
-  if constexpr (std::is_same_v<decltype(F), TLabelVerdictStep>) return F;
-  return nullptr;
-}
-
-// A row's predicate as a Prepared step, or a Parts step, where it is one.
-template <auto F>
-constexpr TLabelPrepareStep PrepareStepOf() {
-  if constexpr (std::is_same_v<decltype(F), TLabelPrepareStep>) return F;
-  return nullptr;
-}
-template <auto F>
-constexpr TLabelPartsStep PartsStepOf() {
-  if constexpr (std::is_same_v<decltype(F), TLabelPartsStep>) return F;
-  return nullptr;
-}
-template <auto F>
-constexpr TLabelRuleStep RuleStepOf() {
-  if constexpr (std::is_same_v<decltype(F), TLabelRuleStep>) return F;
-  return nullptr;
-}
-template <auto F>
-constexpr TLabelUnitStep UnitStepOf() {
-  if constexpr (std::is_same_v<decltype(F), TLabelUnitStep>) return F;
+// A row's predicate as a step of the kind Step where it is one (the signature its stage's loop
+// asks); else nil.
+template <class Step, auto F>
+constexpr Step StepOf() {
+  if constexpr (std::is_same_v<decltype(F), Step>) return F;
   return nullptr;
 }
 
@@ -137,26 +111,33 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
    TLabelPolicyKind::Kind,                                                                         \
    TLabelStage::Stage,                                                                             \
    #Predicate,                                                                                     \
-   TokenTestOf<&Predicate>(),                                                                      \
+   StepOf<TLabelTokenTest, &Predicate>(),                                                          \
    NamerOf<TLabelPolicy::Id>(),                                                                    \
-   VerdictStepOf<&Predicate>(),                                                                    \
-   PrepareStepOf<&Predicate>(),                                                                    \
-   PartsStepOf<&Predicate>(),                                                                      \
-   RuleStepOf<&Predicate>(),                                                                       \
-   UnitStepOf<&Predicate>(),                                                                       \
+   StepOf<TLabelVerdictStep, &Predicate>(),                                                        \
+   StepOf<TLabelPrepareStep, &Predicate>(),                                                        \
+   StepOf<TLabelPartsStep, &Predicate>(),                                                          \
+   StepOf<TLabelRuleStep, &Predicate>(),                                                           \
+   StepOf<TLabelUnitStep, &Predicate>(),                                                           \
    Name,                                                                                           \
    What},
 #include "molecule/labelpolicy.def"
 };
 
-void WeighedAt(TLabelStage Stage, TVerdictCase& Case) {
+namespace {
+// Each row of Stage in force with a step in Column takes Case, in the table's order.
+template <auto Column, class TCase>
+void AskEach(TLabelStage Stage, TCase& Case) {
   for (const TLabelPolicyRow& r : LabelPolicies)
-    if (r.Weighs && AskedAt(r, Stage)) r.Weighs(Case);
+    if (r.*Column && AskedAt(r, Stage)) (r.*Column)(Case);
+}
+} // namespace
+
+void WeighedAt(TLabelStage Stage, TVerdictCase& Case) {
+  AskEach<&TLabelPolicyRow::Weighs>(Stage, Case);
 }
 
 void PreparedAt(TLabelStage Stage, TPreparedCase& Case) {
-  for (const TLabelPolicyRow& r : LabelPolicies)
-    if (r.Prepares && AskedAt(r, Stage)) r.Prepares(Case);
+  AskEach<&TLabelPolicyRow::Prepares>(Stage, Case);
 }
 
 std::vector<TLabelTokens> PartsAt(TLabelStage Stage, const TLabelTokens& Label) {
@@ -172,14 +153,12 @@ std::vector<TLabelTokens> PartsAt(TLabelStage Stage, const TLabelTokens& Label) 
 }
 
 bool BarredAt(TLabelStage Stage, TRuleStart& Case) {
-  for (const TLabelPolicyRow& r : LabelPolicies)
-    if (r.Bars && AskedAt(r, Stage)) r.Bars(Case);
+  AskEach<&TLabelPolicyRow::Bars>(Stage, Case);
   return Case.Barred;
 }
 
 int32_t KeptAt(TLabelStage Stage, TUnitOxygens& Case) {
-  for (const TLabelPolicyRow& r : LabelPolicies)
-    if (r.Keeps && AskedAt(r, Stage)) r.Keeps(Case);
+  AskEach<&TLabelPolicyRow::Keeps>(Stage, Case);
   return Case.Kept;
 }
 
@@ -229,18 +208,22 @@ void MarkMassNumbers(TPreparedCase& C) {
     C.Text = &CutOf(MassNumbersMarked(*C.Text), *C.Text, C.Own);
 }
 
+namespace {
+// Whether a row of Kind and Stage in force, asked through its token predicate, holds for Text.
+bool TestHoldsAt(TLabelPolicyKind Kind, TLabelStage Stage, const TLabelTokens& Text) {
+  return std::any_of(std::begin(LabelPolicies), std::end(LabelPolicies),
+                     [&](const TLabelPolicyRow& R) {
+                       return R.Kind == Kind && R.Tests && AskedAt(R, Stage) && R.Tests(Text);
+                     });
+}
+} // namespace
+
 bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text) {
-  return std::any_of(
-      std::begin(LabelPolicies), std::end(LabelPolicies), [&](const TLabelPolicyRow& R) {
-        return R.Kind == TLabelPolicyKind::Refusal && R.Tests && AskedAt(R, Stage) && R.Tests(Text);
-      });
+  return TestHoldsAt(TLabelPolicyKind::Refusal, Stage, Text);
 }
 
 bool HeldAt(TLabelStage Stage, const TLabelTokens& Text) {
-  return std::any_of(
-      std::begin(LabelPolicies), std::end(LabelPolicies), [&](const TLabelPolicyRow& R) {
-        return R.Kind == TLabelPolicyKind::Reading && R.Tests && AskedAt(R, Stage) && R.Tests(Text);
-      });
+  return TestHoldsAt(TLabelPolicyKind::Reading, Stage, Text);
 }
 
 std::optional<TLabelRefusal> NamedAt(TLabelStage Stage, const TNamedText& Text) {
